@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <algorithm>
 #include <ctime>
 #include <utility>
 
@@ -13,8 +14,9 @@ namespace {
 constexpr const char* kColumns =
     "time, purpose, serial, calibration_file, calibration_time, pixel_per_inch, z_factor, lut, job_id, material, "
     "level, fibre, depth_mm, width_mm, radius_mm, open_deg, alpha_v_deg, depth_text, width_text, radius_text, "
-    "open_text, units, shape, level_ok, verdict, depth_verdict, width_verdict, depth_u, width_u, image";
-constexpr int kColumnCount = 30;
+    "open_text, units, shape, level_ok, verdict, depth_verdict, width_verdict, depth_u, width_u, image, session, "
+    "reference_depth_mm, reference_width_mm, tolerance_depth_mm, tolerance_width_mm";
+constexpr int kColumnCount = 35;
 
 // Schema 1, from an empty database.
 constexpr const char* kSchema1 =
@@ -27,8 +29,18 @@ constexpr const char* kSchema1 =
     "CREATE INDEX measurements_time ON measurements (time);"
     "CREATE INDEX measurements_job ON measurements (job_id COLLATE NOCASE, time);";
 
+// Schema 2: the captures of calibrations and verifications, with what they
+// were measured against; the purpose indexed for the gauge's verifications.
+constexpr const char* kSchema2 =
+    "ALTER TABLE measurements ADD COLUMN session TEXT;"
+    "ALTER TABLE measurements ADD COLUMN reference_depth_mm REAL;"
+    "ALTER TABLE measurements ADD COLUMN reference_width_mm REAL;"
+    "ALTER TABLE measurements ADD COLUMN tolerance_depth_mm REAL;"
+    "ALTER TABLE measurements ADD COLUMN tolerance_width_mm REAL;"
+    "CREATE INDEX measurements_purpose ON measurements (purpose, serial, time);";
+
 // The migrations: step i brings a database of version i to version i + 1.
-constexpr const char* kMigrations[] = {kSchema1};
+constexpr const char* kMigrations[] = {kSchema1, kSchema2};
 static_assert(std::size(kMigrations) == kHistorySchemaVersion);
 
 class Statement {
@@ -198,60 +210,123 @@ FileStatus HistoryDb::Record(HistoryRecord& r) {
   insert.Real(++i, r.depthU);
   insert.Real(++i, r.widthU);
   insert.Text(++i, r.image);
+  insert.Text(++i, r.session);
+  for (const std::optional<double>& v :
+       {r.referenceDepthMm, r.referenceWidthMm, r.toleranceDepthMm, r.toleranceWidthMm}) {
+    insert.Real(++i, v);
+  }
   if (sqlite3_step(insert.get()) != SQLITE_DONE) return Failure("Cannot record the measurement in");
   r.id = sqlite3_last_insert_rowid(db_);
   return FileStatus::Success();
 }
 
-FileStatus HistoryDb::Query(const HistoryFilter& filter, std::vector<HistoryRecord>& records) const {
-  std::string sql = std::string("SELECT id, ") + kColumns + " FROM measurements WHERE 1";
+namespace {
+
+// The condition of a filter, its values bound in order.
+struct Where {
+  std::string sql;
   std::vector<std::string> values;
-  auto where = [&](const std::optional<std::string>& value, const char* condition) {
+};
+
+Where Condition(const HistoryFilter& filter) {
+  Where w{" WHERE 1", {}};
+  auto add = [&](const std::optional<std::string>& value, const char* condition) {
     if (!value) return;
-    sql += std::string(" AND ") + condition;
-    values.push_back(*value);
+    w.sql += std::string(" AND ") + condition;
+    w.values.push_back(*value);
   };
-  where(filter.jobId, "job_id = ? COLLATE NOCASE");
-  where(filter.since, "time >= ?");
-  where(filter.until, "time <= ?");
-  where(filter.serial, "serial = ?");
-  where(filter.verdict, "verdict = ?");
-  where(filter.purpose, "purpose = ?");
-  sql += " ORDER BY time, id";
-  Statement select(db_, sql);
+  add(filter.jobId, "job_id = ? COLLATE NOCASE");
+  add(filter.since, "time >= ?");
+  add(filter.until, "time <= ?");
+  add(filter.serial, "serial = ?");
+  add(filter.verdict, "verdict = ?");
+  add(filter.purpose, "purpose = ?");
+  return w;
+}
+
+void Bind(Statement& statement, const Where& where) {
+  for (std::size_t k = 0; k < where.values.size(); ++k) statement.Text(static_cast<int>(k + 1), where.values[k]);
+}
+
+HistoryRecord ReadRecord(const Statement& select) {
+  HistoryRecord r;
+  int i = 0;
+  r.id = sqlite3_column_int64(select.get(), i++);
+  r.time = select.TextAt(i++);
+  r.purpose = select.TextAt(i++);
+  r.serial = select.TextAt(i++);
+  r.calibrationFile = select.TextAt(i++);
+  r.calibrationTime = select.TextAt(i++);
+  r.pixelPerInch = select.OptionalReal(i++).value_or(0);
+  r.zFactor = select.OptionalReal(i++).value_or(0);
+  r.table = select.TextAt(i++);
+  r.jobId = select.TextAt(i++);
+  r.material = select.TextAt(i++);
+  r.level = select.OptionalReal(i++).value_or(0);
+  r.fibre = select.OptionalReal(i++).value_or(0);
+  for (std::optional<double>* v : {&r.depthMm, &r.widthMm, &r.radiusMm, &r.openDeg, &r.alphaVDeg}) *v = select.OptionalReal(i++);
+  for (std::string* t : {&r.depthText, &r.widthText, &r.radiusText, &r.openText, &r.units}) *t = select.TextAt(i++);
+  r.shape = sqlite3_column_int(select.get(), i++);
+  r.levelOK = sqlite3_column_int(select.get(), i++);
+  r.verdict = select.OptionalText(i++);
+  r.depthVerdict = select.OptionalText(i++);
+  r.widthVerdict = select.OptionalText(i++);
+  r.depthU = select.OptionalReal(i++);
+  r.widthU = select.OptionalReal(i++);
+  r.image = select.TextAt(i++);
+  r.session = select.TextAt(i++);
+  for (std::optional<double>* v :
+       {&r.referenceDepthMm, &r.referenceWidthMm, &r.toleranceDepthMm, &r.toleranceWidthMm}) {
+    *v = select.OptionalReal(i++);
+  }
+  return r;
+}
+
+}  // namespace
+
+FileStatus HistoryDb::Query(const HistoryFilter& filter, std::vector<HistoryRecord>& records, long long offset,
+                            long long limit) const {
+  const Where where = Condition(filter);
+  Statement select(db_, std::string("SELECT id, ") + kColumns + " FROM measurements" + where.sql +
+                            " ORDER BY time, id LIMIT " + std::to_string(limit) + " OFFSET " +
+                            std::to_string(std::max(0LL, offset)));
   if (!select.Ok()) return Failure("Cannot read the measurement history");
-  for (std::size_t k = 0; k < values.size(); ++k) select.Text(static_cast<int>(k + 1), values[k]);
+  Bind(select, where);
   std::vector<HistoryRecord> read;
   int step = SQLITE_ROW;
-  while ((step = sqlite3_step(select.get())) == SQLITE_ROW) {
-    HistoryRecord r;
-    int i = 0;
-    r.id = sqlite3_column_int64(select.get(), i++);
-    r.time = select.TextAt(i++);
-    r.purpose = select.TextAt(i++);
-    r.serial = select.TextAt(i++);
-    r.calibrationFile = select.TextAt(i++);
-    r.calibrationTime = select.TextAt(i++);
-    r.pixelPerInch = select.OptionalReal(i++).value_or(0);
-    r.zFactor = select.OptionalReal(i++).value_or(0);
-    r.table = select.TextAt(i++);
-    r.jobId = select.TextAt(i++);
-    r.material = select.TextAt(i++);
-    r.level = select.OptionalReal(i++).value_or(0);
-    r.fibre = select.OptionalReal(i++).value_or(0);
-    for (std::optional<double>* v : {&r.depthMm, &r.widthMm, &r.radiusMm, &r.openDeg, &r.alphaVDeg}) *v = select.OptionalReal(i++);
-    for (std::string* t : {&r.depthText, &r.widthText, &r.radiusText, &r.openText, &r.units}) *t = select.TextAt(i++);
-    r.shape = sqlite3_column_int(select.get(), i++);
-    r.levelOK = sqlite3_column_int(select.get(), i++);
-    r.verdict = select.OptionalText(i++);
-    r.depthVerdict = select.OptionalText(i++);
-    r.widthVerdict = select.OptionalText(i++);
-    r.depthU = select.OptionalReal(i++);
-    r.widthU = select.OptionalReal(i++);
-    r.image = select.TextAt(i++);
-    read.push_back(std::move(r));
-  }
+  while ((step = sqlite3_step(select.get())) == SQLITE_ROW) read.push_back(ReadRecord(select));
   if (step != SQLITE_DONE) return Failure("Cannot read the measurement history");
   records = std::move(read);
+  return FileStatus::Success();
+}
+
+FileStatus HistoryDb::Count(const HistoryFilter& filter, long long& count) const {
+  const Where where = Condition(filter);
+  Statement select(db_, "SELECT COUNT(*) FROM measurements" + where.sql);
+  if (!select.Ok()) return Failure("Cannot read the measurement history");
+  Bind(select, where);
+  if (sqlite3_step(select.get()) != SQLITE_ROW) return Failure("Cannot read the measurement history");
+  count = sqlite3_column_int64(select.get(), 0);
+  return FileStatus::Success();
+}
+
+FileStatus HistoryDb::Values(const HistoryFilter& filter, Characteristic characteristic,
+                             std::vector<HistoryValue>& values) const {
+  const char* column = characteristic == Characteristic::Depth   ? "depth_mm"
+                       : characteristic == Characteristic::Width ? "width_mm"
+                       : characteristic == Characteristic::Radius ? "radius_mm"
+                                                                  : "open_deg";
+  const Where where = Condition(filter);
+  Statement select(db_, std::string("SELECT id, time, ") + column + " FROM measurements" + where.sql + " AND " +
+                            column + " IS NOT NULL ORDER BY time, id");
+  if (!select.Ok()) return Failure("Cannot read the measurement history");
+  Bind(select, where);
+  std::vector<HistoryValue> read;
+  int step = SQLITE_ROW;
+  while ((step = sqlite3_step(select.get())) == SQLITE_ROW) {
+    read.push_back({sqlite3_column_int64(select.get(), 0), select.TextAt(1), sqlite3_column_double(select.get(), 2)});
+  }
+  if (step != SQLITE_DONE) return Failure("Cannot read the measurement history");
+  values = std::move(read);
   return FileStatus::Success();
 }

@@ -21,7 +21,7 @@
 
 inline constexpr std::string_view kHistoryFileName = "VELDRAQXHISTORY.sqlite";
 // The schema this program writes; older ones are migrated on opening.
-inline constexpr int kHistorySchemaVersion = 1;
+inline constexpr int kHistorySchemaVersion = 2;
 
 struct HistoryRecord {
   long long id = 0;             // given by Record
@@ -48,6 +48,22 @@ struct HistoryRecord {
   std::optional<std::string> verdict, depthVerdict, widthVerdict;
   std::optional<double> depthU, widthU;
   std::string image;            // the tool image kept for it, relative to the home folder
+  // A capture of a calibration or verification: the captures of one
+  // verification share `session`, and each carries the reference it was
+  // measured against and the tolerance the gauge is verified for (mm).
+  std::string session;
+  std::optional<double> referenceDepthMm, referenceWidthMm;
+  std::optional<double> toleranceDepthMm, toleranceWidthMm;
+};
+
+// The characteristics a record holds as numbers.
+enum class Characteristic { Depth, Width, Radius, Opening };
+
+// One value of a characteristic with its record's time and id.
+struct HistoryValue {
+  long long id = 0;
+  std::string time;
+  double value = 0;
 };
 
 struct HistoryFilter {
@@ -72,8 +88,15 @@ public:
 
   // One record, committed before it returns; its id is set.
   FileStatus Record(HistoryRecord& record);
-  // The records the filter selects, oldest first.
-  FileStatus Query(const HistoryFilter& filter, std::vector<HistoryRecord>& records) const;
+  // The records the filter selects, oldest first; from the `offset`-th on and
+  // at most `limit` of them (all for a negative limit).
+  FileStatus Query(const HistoryFilter& filter, std::vector<HistoryRecord>& records, long long offset = 0,
+                   long long limit = -1) const;
+  // How many records the filter selects.
+  FileStatus Count(const HistoryFilter& filter, long long& count) const;
+  // The measured values of one characteristic of the selected records,
+  // oldest first (records without that value are left out).
+  FileStatus Values(const HistoryFilter& filter, Characteristic characteristic, std::vector<HistoryValue>& values) const;
   const std::filesystem::path& File() const { return file_; }
 
 private:

@@ -87,6 +87,43 @@ TEST(History, RecordsReadBackAndFilter) {
   EXPECT_EQ(all.size(), 3u);
 }
 
+// What the history window reads: pages of the selection, its size, and the
+// values of one characteristic.
+TEST(History, PagesCountsAndValues) {
+  TempFolder home;
+  std::unique_ptr<HistoryDb> db;
+  ASSERT_TRUE(HistoryDb::Open(home.Path(), db).ok);
+  for (int i = 0; i < 25; ++i) {
+    char time[40];
+    std::snprintf(time, sizeof time, "2026-12-%02dT09:00:00+01:00", 25 - i);  // recorded newest first
+    HistoryRecord r = Measurement(time, i % 2 ? "ODD" : "EVEN", 0.5 + i / 1000.0);
+    if (i == 4) r.depthMm.reset();
+    ASSERT_TRUE(db->Record(r).ok);
+  }
+  long long count = 0;
+  ASSERT_TRUE(db->Count({}, count).ok);
+  EXPECT_EQ(count, 25);
+  ASSERT_TRUE(db->Count({.jobId = "odd"}, count).ok);
+  EXPECT_EQ(count, 12);
+
+  std::vector<HistoryRecord> page;
+  ASSERT_TRUE(db->Query({}, page, 10, 10).ok);
+  ASSERT_EQ(page.size(), 10u);
+  EXPECT_EQ(page[0].time, "2026-12-11T09:00:00+01:00");  // oldest first, whatever the order recorded
+  ASSERT_TRUE(db->Query({.jobId = "EVEN"}, page, 10, 10).ok);
+  EXPECT_EQ(page.size(), 3u);  // the last page is short
+  ASSERT_TRUE(db->Query({}, page, 30, 10).ok);
+  EXPECT_TRUE(page.empty());
+
+  std::vector<HistoryValue> values;
+  ASSERT_TRUE(db->Values({.jobId = "EVEN"}, Characteristic::Depth, values).ok);
+  ASSERT_EQ(values.size(), 12u);  // 13 of the job, one without a depth
+  EXPECT_EQ(values.front().time, "2026-12-01T09:00:00+01:00");
+  EXPECT_DOUBLE_EQ(values.front().value, 0.524);
+  ASSERT_TRUE(db->Values({}, Characteristic::Radius, values).ok);
+  EXPECT_TRUE(values.empty());
+}
+
 int UserVersion(const std::filesystem::path& file) {
   sqlite3* raw = nullptr;
   sqlite3_open(file.c_str(), &raw);
@@ -105,19 +142,55 @@ void Execute(const std::filesystem::path& file, const char* sql) {
   sqlite3_close(raw);
 }
 
-// Every earlier schema migrates to this one; a newer one, a damaged file and
-// a file that is none are named and left as they are, byte for byte.
+// The databases earlier programs wrote, as they stored them: version 0 is a
+// file without our table, version 1 the first schema with one measurement.
+constexpr const char* kEarlierSchemas[] = {
+    "CREATE TABLE other (x); PRAGMA user_version=0;",
+    "CREATE TABLE measurements (id INTEGER PRIMARY KEY, time TEXT NOT NULL, purpose TEXT NOT NULL, serial TEXT, "
+    "calibration_file TEXT, calibration_time TEXT, pixel_per_inch REAL, z_factor REAL, lut TEXT, job_id TEXT, "
+    "material TEXT, level REAL, fibre REAL, depth_mm REAL, width_mm REAL, radius_mm REAL, open_deg REAL, "
+    "alpha_v_deg REAL, depth_text TEXT, width_text TEXT, radius_text TEXT, open_text TEXT, units TEXT, "
+    "shape INTEGER, level_ok INTEGER, verdict TEXT, depth_verdict TEXT, width_verdict TEXT, depth_u REAL, "
+    "width_u REAL, image TEXT);"
+    "CREATE INDEX measurements_time ON measurements (time);"
+    "CREATE INDEX measurements_job ON measurements (job_id COLLATE NOCASE, time);"
+    "INSERT INTO measurements (time, purpose, serial, job_id, depth_mm, depth_text, units, image) VALUES "
+    "('2026-12-01T08:00:00+01:00', 'measurement', '00042', 'OLD', 0.512, '0.512', 'mm', 'History/old.CRY');"
+    "PRAGMA user_version=1;",
+};
+static_assert(std::size(kEarlierSchemas) == kHistorySchemaVersion);
+
+// Every earlier schema migrates to this one, its records kept; a newer one, a
+// damaged file and a file that is none are named and left as they are, byte
+// for byte.
 TEST(History, SchemaVersionsAndDamagedFiles) {
   TempFolder home;
   const std::filesystem::path file = home / "VELDRAQXHISTORY.sqlite";
   for (int earlier = 0; earlier < kHistorySchemaVersion; ++earlier) {
     std::filesystem::remove(file);
-    // A database of that version: schema 0 is an empty one.
-    Execute(file, "CREATE TABLE other (x); PRAGMA user_version=0;");
+    Execute(file, kEarlierSchemas[earlier]);
     std::unique_ptr<HistoryDb> db;
     ASSERT_TRUE(HistoryDb::Open(home.Path(), db).ok) << earlier;
     HistoryRecord r = Measurement("2026-12-11T10:00:00+01:00", "A", 0.5);
+    r.purpose = "verification";
+    r.session = "00042 2026-12-11T10:00:00+01:00";
+    r.referenceDepthMm = 0.5;
+    r.toleranceWidthMm = 0.02;
     EXPECT_TRUE(db->Record(r).ok);
+    std::vector<HistoryRecord> all;
+    ASSERT_TRUE(db->Query({}, all).ok);
+    ASSERT_EQ(all.size(), earlier >= 1 ? 2u : 1u) << earlier;
+    if (earlier >= 1) {
+      EXPECT_EQ(all[0].jobId, "OLD");
+      EXPECT_EQ(all[0].depthMm, 0.512);
+      EXPECT_EQ(all[0].image, "History/old.CRY");
+      EXPECT_EQ(all[0].session, "");
+      EXPECT_FALSE(all[0].referenceDepthMm);
+    }
+    EXPECT_EQ(all.back().session, r.session);
+    EXPECT_EQ(all.back().referenceDepthMm, 0.5);
+    EXPECT_FALSE(all.back().referenceWidthMm);
+    EXPECT_EQ(all.back().toleranceWidthMm, 0.02);
     db.reset();
     EXPECT_EQ(UserVersion(file), kHistorySchemaVersion);
   }
