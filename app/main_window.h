@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "history/history_recorder.h"
 #include "imaging/measurement.h"
 #include "measure/verdict.h"
 #include "imaging/scan_sequence.h"
@@ -57,6 +58,8 @@ public:
   void SetAboutBox(TAboutFrm* about) { about_ = about; }
   void SetConnectWindow(TFrmConnect* connect) { connect_ = connect; }
   void SetHelpWindow(TFrmHelp* help) { help_ = help; }
+  // Returns when the measurements handed to the history have been written.
+  void WaitForHistory();
   // Whoever takes a scan while calibrating or verifying; a modal window
   // shown by the command (returns when it closed). Empty until they exist.
   void SetCalibration(CalibrationDestination* destination, std::function<void()> showModal);
@@ -212,8 +215,10 @@ private:
   void ShowRefusedFile(const FileStatus& loaded);
   // The verdict strip for the result shown; the sound by the verdict.
   void JudgeResult();
-  // The measurement just completed into the history of the home folder.
+  // The measurement just completed into the history of the home folder, on
+  // the recorder's thread; ShowRecorded tells the operator how it went.
   void RecordResult();
+  void ShowRecorded(const HistoryRecord& record, const FileStatus& status);
   // The job IDs of the catalogue for JobIDEdit's completion.
   void RefreshJobIds();
   Bitmap BrandLogo() const;
@@ -236,4 +241,5 @@ private:
   VerificationDestination* verification_ = nullptr;
   std::function<void(bool)> showVerification_;
   std::function<void(int)> createPdf_;
+  std::unique_ptr<HistoryRecorder> recorder_;  // last: finishes its records before the window goes
 };

@@ -417,9 +417,22 @@ void TFrmMain::RecordResult() {
                                            texts, UnitLabel(context_.state.Units), lastOutcome_.shapeFound, judgement_,
                                            context_.cf_inifile);
   if (!judgement_) record.jobId = JobIDEdit->text().trimmed().toStdString();
-  const FileStatus recorded = RecordMeasurement(context_.HomeDir, record, &images_.iBild, context_.cf_inifile);
+  if (!recorder_) {
+    recorder_ = std::make_unique<HistoryRecorder>([this](const HistoryRecord& r, const FileStatus& status) {
+      QMetaObject::invokeMethod(this, [this, r, status] { ShowRecorded(r, status); }, Qt::QueuedConnection);
+    });
+  }
+  recorder_->Record(context_.HomeDir, std::move(record), images_.iBild, context_.cf_inifile);
+}
+
+void TFrmMain::WaitForHistory() {
+  if (recorder_) recorder_->WaitIdle();
+}
+
+void TFrmMain::ShowRecorded(const HistoryRecord& record, const FileStatus& recorded) {
   if (recorded.ok) {
     HistoryStatus->setText(VerdictWord(context_.language, 6) + QStringLiteral(" #%1").arg(record.id));
+    HistoryStatus->setToolTip({});
     lastHistoryFailure_.clear();
     return;
   }

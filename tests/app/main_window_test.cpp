@@ -246,6 +246,7 @@ TEST(MainWindowMeasurement, VerdictStripAndHistoryOfAJob) {
     const char* verdict;
     QColor colour;
   } cases[] = {{"wide", "OK", QColor(0, 160, 0)}, {"DEEP", "NOT OK", QColor(200, 0, 0)}, {"DEFAULT", nullptr, {}}};
+  int recorded = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.job);
     main.JobIDEdit->setText(c.job);
@@ -253,7 +254,9 @@ TEST(MainWindowMeasurement, VerdictStripAndHistoryOfAJob) {
     ASSERT_TRUE(GoLive(f));
     main.Capturebtn->click();
     ASSERT_TRUE(PumpUntil([&] { return main.DepthResult->text() != "0.000"; })) << "no result";
-    ASSERT_TRUE(PumpUntil([&] { return main.HistoryStatus->text().startsWith("recorded"); }))
+    // Recorded in the background, numbered in order.
+    const QString number = QStringLiteral("recorded #%1").arg(++recorded);
+    ASSERT_TRUE(PumpUntil([&] { return main.HistoryStatus->text() == number; }))
         << main.HistoryStatus->text().toStdString() << main.HistoryStatus->toolTip().toStdString();
     if (!c.verdict) {
       EXPECT_FALSE(main.VerdictStrip->isVisibleTo(&main));
@@ -288,7 +291,8 @@ TEST(MainWindowMeasurement, DamagedHistoryIsNamedAndMeasuringGoesOn) {
     main.Capturebtn->click();
     ASSERT_TRUE(PumpUntil([&] { return main.DepthResult->text() != "0.000"; })) << "no result";
   }
-  EXPECT_EQ(main.HistoryStatus->text(), "not recorded");
+  main.WaitForHistory();
+  EXPECT_TRUE(PumpUntil([&] { return main.HistoryStatus->text() == "not recorded"; }));
   EXPECT_TRUE(main.HistoryStatus->toolTip().contains("it is damaged")) << main.HistoryStatus->toolTip().toStdString();
   ASSERT_EQ(f.user.messages.size(), 1u);
   EXPECT_TRUE(f.user.messages[0].startsWith("The measurement was not recorded")) << f.user.messages[0].toStdString();
