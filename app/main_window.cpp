@@ -334,6 +334,7 @@ void TFrmMain::BuildMenu() {
   File1->setObjectName("File1");
   LoadImage1 = entry(file, "LoadImage1", "&Load Image");
   SaveImage1 = entry(file, "SaveImage1", "&Save Image");
+  History1 = entry(file, "History1", "&History...");
   Settings1 = entry(file, "Settings1", "Settings");
   Exit1 = entry(file, "Exit1", "Exit");
   QMenu* device = bar->addMenu("&Device");
@@ -352,6 +353,7 @@ void TFrmMain::BuildMenu() {
 
   connect(LoadImage1, &QAction::triggered, this, &TFrmMain::LoadbtnClick);
   connect(SaveImage1, &QAction::triggered, this, &TFrmMain::SavebtnClick);
+  connect(History1, &QAction::triggered, this, &TFrmMain::History1Click);
   connect(Settings1, &QAction::triggered, this, &TFrmMain::Settings1Click);
   connect(Exit1, &QAction::triggered, this, &QWidget::close);
   connect(Verify1, &QAction::triggered, this, &TFrmMain::Verify1Click);
@@ -376,6 +378,8 @@ void TFrmMain::SetLanguage() {
   matButtons->button(0)->setText(line(panel + 2));
   matButtons->button(1)->setText(line(panel + 4));
   matButtons->button(2)->setText(line(panel + 3));
+  const int history = l.IndexOf("HISTORYFRM");
+  History1->setText(history >= 0 ? line(history + 1) : QStringLiteral("&History..."));
 }
 
 void TFrmMain::SetStatus(int panel, const QString& text) { statusPanels[panel]->setText(text); }

@@ -22,6 +22,7 @@
 #include "shell/measurement_destinations.h"
 
 class QAction;
+class TFrmHistory;
 class QButtonGroup;
 class QComboBox;
 class QFrame;
@@ -58,6 +59,7 @@ public:
   void SetAboutBox(TAboutFrm* about) { about_ = about; }
   void SetConnectWindow(TFrmConnect* connect) { connect_ = connect; }
   void SetHelpWindow(TFrmHelp* help) { help_ = help; }
+  void SetHistoryWindow(TFrmHistory* history) { history_ = history; }
   // Returns when the measurements handed to the history have been written.
   void WaitForHistory();
   // Whoever takes a scan while calibrating or verifying; a modal window
@@ -106,6 +108,9 @@ public:
   void Manual1Click();
   // Load and save with the file already chosen.
   void LoadImageFile(const QString& file);
+  // A recorded measurement's tool image, loaded as Load does.
+  void OpenRecordedImage(const QString& file);
+  void History1Click();
   void SaveImageFile(const QString& file);
 
   // Service panel (series recording).
@@ -179,6 +184,7 @@ public:
   QAction* File1;
   QAction* LoadImage1;
   QAction* SaveImage1;
+  QAction* History1;
   QAction* Settings1;
   QAction* Exit1;
   QAction* Device1;
@@ -236,6 +242,7 @@ private:
   TAboutFrm* about_ = nullptr;
   TFrmConnect* connect_ = nullptr;
   TFrmHelp* help_ = nullptr;
+  TFrmHistory* history_ = nullptr;
   CalibrationDestination* calibration_ = nullptr;
   std::function<void()> showCalibration_;
   VerificationDestination* verification_ = nullptr;

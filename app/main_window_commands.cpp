@@ -22,6 +22,7 @@
 #include "app/about_dialog.h"
 #include "app/help_window.h"
 #include "app/main_window.h"
+#include "app/history_window.h"
 #include "app/settings_dialog.h"
 #include "imaging/display_preparation.h"
 #include "imaging/jpeg_export.h"
@@ -51,6 +52,22 @@ void TFrmMain::LoadbtnClick() {
                                                       "Riffmeter Image File (*.CRY *.cry)");
   if (file.isEmpty()) return;
   LoadImageFile(file);
+}
+
+void TFrmMain::OpenRecordedImage(const QString& file) {
+  ClearResults();
+  if (camera_) camera_->VideoStatus = 0;
+  LoadImageFile(file);
+  raise();
+  activateWindow();
+}
+
+void TFrmMain::History1Click() {
+  if (!history_) return;
+  history_->SetLanguage();
+  history_->show();
+  history_->raise();
+  history_->Refresh();
 }
 
 void TFrmMain::LoadImageFile(const QString& file) {

@@ -3,6 +3,7 @@
 #include "app/about_dialog.h"
 #include "app/connect_dialog.h"
 #include "app/help_window.h"
+#include "app/history_window.h"
 #include "app/main_window.h"
 #include "app/qt_event_loop.h"
 #include "app/settings_dialog.h"
@@ -53,6 +54,8 @@ VeldraProgram::VeldraProgram(const ProgramOptions& options, UserDialogs& dialogs
   composer_ = std::make_unique<ReportComposer>();
   connect_ = std::make_unique<TFrmConnect>(context_, main_.get());
   help_ = std::make_unique<TFrmHelp>(main_.get());
+  history_ = std::make_unique<TFrmHistory>(context_, main_.get());
+  history_->SetOpenImage([this](const QString& file) { main_->OpenRecordedImage(file); });
   frmVerify_ = std::make_unique<TFrmVerify>(
       context_, preview_.get(), [this]() -> const Bitmap& { return main_->Images().rBild; },
       [this] { main_->CapturebtnClick(); }, main_.get());
@@ -61,6 +64,7 @@ VeldraProgram::VeldraProgram(const ProgramOptions& options, UserDialogs& dialogs
   main_->SetAboutBox(about_.get());
   main_->SetConnectWindow(connect_.get());
   main_->SetHelpWindow(help_.get());
+  main_->SetHistoryWindow(history_.get());
   main_->SetReportComposer([this](int kind) { CreateReport(kind); });
   auto stationReport = [this](int kind, std::string& pdfPath) { return CreateStationReport(kind, pdfPath); };
   calibFrm_->SetReportHook(stationReport);
@@ -76,6 +80,7 @@ VeldraProgram::~VeldraProgram() {
   panel_.reset();
   frmVerify_.reset();
   help_.reset();
+  history_.reset();
   connect_.reset();
   calibFrm_.reset();
   about_.reset();

@@ -112,6 +112,9 @@ std::string Iso8601(std::time_t t) {
 
 }  // namespace
 
+std::string DayStart(const std::string& date) { return date.size() == 10 ? date + "T00:00:00" : date; }
+std::string DayEnd(const std::string& date) { return date.size() == 10 ? date + "T23:59:59~" : date; }
+
 std::string NowIso8601() { return Iso8601(std::time(nullptr)); }
 
 std::string FileTimeIso8601(const std::filesystem::path& file) {

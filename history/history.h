@@ -107,6 +107,12 @@ private:
   std::filesystem::path file_;
 };
 
+// The bounds of a filter for a whole day "YYYY-MM-DD": its first moment, and
+// a text after every time of that day whatever its offset. Other texts are
+// taken as they stand.
+std::string DayStart(const std::string& date);
+std::string DayEnd(const std::string& date);
+
 // The present moment in ISO 8601 with the local offset.
 std::string NowIso8601();
 // A file's modification time in ISO 8601 with the local offset; empty when it has none.
