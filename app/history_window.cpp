@@ -73,6 +73,11 @@ public:
     headers_ = std::move(headers);
     if (count_ >= 0) headerDataChanged(Qt::Horizontal, 0, kColumnCount - 1);
   }
+  // The words shown for the purposes recorded ("measurement", ...), in the window's language.
+  void SetWords(std::map<std::string, QString> purposes, std::map<std::string, QString> verdicts) {
+    purposeWords_ = std::move(purposes);
+    verdictWords_ = std::move(verdicts);
+  }
   long long Count() const { return count_; }
 
   int rowCount(const QModelIndex& parent) const override {
@@ -100,7 +105,10 @@ public:
     if (role != Qt::DisplayRole) return {};
     switch (index.column()) {
       case kTime: return QString::fromStdString(r->time);
-      case kPurpose: return QString::fromStdString(r->purpose);
+      case kPurpose: {
+        const auto word = purposeWords_.find(r->purpose);
+        return word != purposeWords_.end() ? word->second : QString::fromStdString(r->purpose);
+      }
       case kSerial: return QString::fromStdString(r->serial);
       case kJob: return QString::fromStdString(r->jobId);
       case kMaterial: return QString::fromStdString(r->material);
@@ -108,7 +116,11 @@ public:
       case kWidth: return Number(r->widthMm);
       case kRadius: return Number(r->radiusMm);
       case kOpening: return Number(r->openDeg, 1);
-      case kVerdict: return r->verdict ? QString::fromStdString(*r->verdict) : QString();
+      case kVerdict: {
+        if (!r->verdict) return QString();
+        const auto word = verdictWords_.find(*r->verdict);
+        return word != verdictWords_.end() ? word->second : QString::fromStdString(*r->verdict);
+      }
       case kDepthU: return Number(r->depthU);
       case kWidthU: return Number(r->widthU);
     }
@@ -140,6 +152,7 @@ private:
   HistoryFilter filter_;
   long long count_ = 0;
   QStringList headers_;
+  std::map<std::string, QString> purposeWords_, verdictWords_;
   mutable std::map<long long, std::vector<HistoryRecord>> pages_;
   mutable std::deque<long long> order_;
 };
@@ -201,6 +214,15 @@ TFrmHistory::TFrmHistory(AppContext& context, QWidget* parent) : QDialog(parent)
   HistoryTable->verticalHeader()->setDefaultSectionSize(20);
   HistoryTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   HistoryTable->horizontalHeader()->setStretchLastSection(true);
+  // Widths from the widest texts, not from the rows (which are read only when shown).
+  const QFontMetrics metrics(HistoryTable->font());
+  HistoryTable->setColumnWidth(kTime, metrics.horizontalAdvance("2026-12-11T16:57:03+01:00") + 16);
+  HistoryTable->setColumnWidth(kPurpose, std::max(metrics.horizontalAdvance("measurement"),
+                                                  metrics.horizontalAdvance("verification")) + 24);
+  HistoryTable->setColumnWidth(kVerdict, metrics.horizontalAdvance("NOT DECIDABLE") + 16);
+  for (int c : {kSerial, kDepth, kWidth, kRadius, kOpening, kDepthU, kWidthU}) {
+    HistoryTable->setColumnWidth(c, metrics.horizontalAdvance("0000.000 mm") + 16);
+  }
   outer->addWidget(HistoryTable, 3);
 
   auto* lower = new QHBoxLayout;
@@ -242,8 +264,12 @@ TFrmHistory::TFrmHistory(AppContext& context, QWidget* parent) : QDialog(parent)
   outer->addLayout(buttons);
 
   SetLanguage();
-  connect(JobFilterEdit, &QLineEdit::editingFinished, this, &TFrmHistory::Refresh);
-  connect(SerialFilterEdit, &QLineEdit::editingFinished, this, &TFrmHistory::Refresh);
+  // An edit refreshes when its text has changed, not each time it loses the focus.
+  auto refreshOnChange = [this] {
+    if (Filter().jobId != applied_.jobId || Filter().serial != applied_.serial) Refresh();
+  };
+  connect(JobFilterEdit, &QLineEdit::editingFinished, this, refreshOnChange);
+  connect(SerialFilterEdit, &QLineEdit::editingFinished, this, refreshOnChange);
   connect(SinceEdit, &QDateEdit::dateChanged, this, &TFrmHistory::Refresh);
   connect(UntilEdit, &QDateEdit::dateChanged, this, &TFrmHistory::Refresh);
   connect(VerdictFilterBox, &QComboBox::currentIndexChanged, this, &TFrmHistory::Refresh);
@@ -255,7 +281,11 @@ TFrmHistory::TFrmHistory(AppContext& context, QWidget* parent) : QDialog(parent)
   connect(ExportDfqbtn, &QPushButton::clicked, this, &TFrmHistory::ExportDfqbtnClick);
 }
 
-TFrmHistory::~TFrmHistory() = default;
+TFrmHistory::~TFrmHistory() {
+  // The edits say "editing finished" when they lose the focus while the
+  // window is being taken apart; nobody is listening any more.
+  for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
+}
 
 QString TFrmHistory::Text(int k) const {
   const LanguageStore& l = context_.language;
@@ -274,15 +304,23 @@ void TFrmHistory::SetLanguage() {
   VerdictFilterBox->clear();
   VerdictFilterBox->addItem(Text(9));
   const int verdictWords = context_.language.IndexOf("JOBVERDICT");
+  std::map<std::string, QString> verdicts;
   for (int i = 0; i < 3; ++i) {
-    VerdictFilterBox->addItem(verdictWords >= 0 ? QString::fromStdString(context_.language.GetLanguageString(verdictWords + 1 + i))
-                                                : QString(kVerdicts[i]),
-                              QString(kVerdicts[i]));
+    const QString word = verdictWords >= 0
+                             ? QString::fromStdString(context_.language.GetLanguageString(verdictWords + 1 + i))
+                             : QString(kVerdicts[i]);
+    VerdictFilterBox->addItem(word, QString(kVerdicts[i]));
+    verdicts[kVerdicts[i]] = word;
   }
   VerdictFilterBox->setCurrentIndex(verdict);
   PurposeFilterBox->clear();
   PurposeFilterBox->addItem(Text(9));
-  for (int i = 0; i < 4; ++i) PurposeFilterBox->addItem(Text(27 + i), QString(kPurposes[i]));
+  std::map<std::string, QString> purposeWords;
+  for (int i = 0; i < 4; ++i) {
+    PurposeFilterBox->addItem(Text(27 + i), QString(kPurposes[i]));
+    purposeWords[kPurposes[i]] = Text(27 + i);
+  }
+  model_->SetWords(std::move(purposeWords), std::move(verdicts));
   PurposeFilterBox->setCurrentIndex(purpose);
   ExportCsvbtn->setText(Text(10));
   ExportDfqbtn->setText(Text(11));
@@ -324,6 +362,7 @@ std::optional<Job> TFrmHistory::FilterJob() const {
 
 void TFrmHistory::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  SetLanguage();
   Refresh();
 }
 
@@ -333,6 +372,7 @@ void TFrmHistory::Refresh() {
   const FileStatus status = HistoryDb::Open(context_.HomeDir, opened, false);
   db_ = std::move(opened);
   const HistoryFilter filter = Filter();
+  applied_ = filter;
   long long count = 0;
   FileStatus counted = status;
   if (db_) counted = db_->Count(filter, count);

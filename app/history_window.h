@@ -86,6 +86,7 @@ private:
   // The values of the selection per characteristic, for statistics and charts.
   std::vector<HistoryValue> values_[4];
   bool chartDrawn_[4] = {};
+  HistoryFilter applied_;  // the filter the table shows
   std::optional<Job> job_;
   std::optional<double> lastU_[2];
 };

@@ -64,10 +64,9 @@ void TFrmMain::OpenRecordedImage(const QString& file) {
 
 void TFrmMain::History1Click() {
   if (!history_) return;
-  history_->SetLanguage();
+  if (history_->isVisible()) history_->Refresh();
   history_->show();
   history_->raise();
-  history_->Refresh();
 }
 
 void TFrmMain::LoadImageFile(const QString& file) {

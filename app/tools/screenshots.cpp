@@ -12,6 +12,7 @@
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -23,11 +24,15 @@
 #include <functional>
 
 #include "app/about_dialog.h"
+#include "app/history_window.h"
 #include "app/main_window.h"
 #include "app/program.h"
 #include "app/settings_dialog.h"
 #include "app/simulated_gauge_panel.h"
 #include "app/tools/pump_until.h"
+#include "history/history.h"
+#include "measure/job_catalogue.h"
+#include "measure/numbers.h"
 #include "calibration/calibration_window.h"
 #include "calibration/verification_window.h"
 #include "capture/reference_samples.h"
@@ -264,5 +269,55 @@ int main(int argc, char** argv) {
 
   program.About().show();
   Save(&program.About(), out / "about.png");
+
+  // The history window on a month of job K7 (seeded: a slow drift of the
+  // depth, a few matrices out of tolerance) beside what was measured above.
+  {
+    Job k7;
+    k7.id = "K7";
+    k7.depth = 0.5;
+    k7.width = 1.4;
+    k7.depthTolerance = {0.47, 0.53};
+    k7.widthTolerance = {1.36, 1.44};
+    k7.note = "matrix 7, press 2";
+    SaveJobs(home, "screenshots", {k7});
+    std::unique_ptr<HistoryDb> db;
+    if (HistoryDb::Open(home, db).ok) {
+      std::uint32_t seed = 7;
+      auto noise = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return (static_cast<double>(seed >> 8) / 16777216.0 - 0.5) * 0.012;
+      };
+      for (int i = 0; i < 90; ++i) {
+        HistoryRecord r;
+        char time[40];
+        std::snprintf(time, sizeof time, "2026-11-%02dT%02d:%02d:00+01:00", 1 + i / 3, 7 + (i % 3) * 4, (i * 17) % 60);
+        r.time = time;
+        r.serial = "00042";
+        r.jobId = "K7";
+        r.material = "Steel";
+        r.depthMm = 0.49 + i * 0.0004 + noise() + (i == 61 ? 0.03 : 0);
+        r.widthMm = 1.40 + noise() * 1.5;
+        r.units = "mm";
+        r.depthU = 0.019;
+        r.widthU = 0.011;
+        const Verdict d = Judge(*r.depthMm, k7.depthTolerance, *r.depthU);
+        const Verdict w = Judge(*r.widthMm, k7.widthTolerance, *r.widthU);
+        r.depthVerdict = std::string(VerdictText(d));
+        r.widthVerdict = std::string(VerdictText(w));
+        r.verdict = std::string(VerdictText(Worst(d, w)));
+        r.depthText = FormatFixed(*r.depthMm, 3);
+        r.widthText = FormatFixed(*r.widthMm, 3);
+        db->Record(r);
+      }
+    }
+    TFrmHistory& history = program.History();
+    history.resize(1200, 800);
+    history.show();
+    history.JobFilterEdit->setText("K7");
+    history.Refresh();
+    PumpUntil([] { return false; }, 300);
+    Save(&history, out / "history.png");
+  }
   return 0;
 }
