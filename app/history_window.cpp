@@ -380,12 +380,10 @@ void TFrmHistory::Refresh() {
   model_->Reset(db_, filter, count);
   HistoryMessage->setText(counted.ok ? Text(22).arg(count) : QString::fromStdString(counted.message));
   job_ = FilterJob();
-  for (auto& values : values_) values.clear();
+  values_ = {};
   lastU_[0] = lastU_[1] = std::nullopt;
   if (db_) {
-    const Characteristic characteristics[] = {Characteristic::Depth, Characteristic::Width, Characteristic::Radius,
-                                              Characteristic::Opening};
-    for (int i = 0; i < 4; ++i) db_->Values(filter, characteristics[i], values_[i]);
+    db_->Values(filter, values_);
     // The gauge's U of the newest record that has one, for the chart.
     if (count > 0) {
       std::vector<HistoryRecord> last;
@@ -407,7 +405,7 @@ void TFrmHistory::ShowStatisticsAndCharts() {
   const Tolerance* tolerances[] = {job_ ? &job_->depthTolerance : &none, job_ ? &job_->widthTolerance : &none, &none,
                                    job_ ? &job_->angleTolerance : &none};
   for (int i = 0; i < 4; ++i) {
-    const SelectionStatistics s = Summarise(values_[i], *tolerances[i]);
+    const SelectionStatistics s = Summarise(values_.of[i], *tolerances[i]);
     const int decimals = i == 3 ? 2 : 4;
     const QString cells[] = {QString::number(s.n),
                              s.n ? QString::fromStdString(FormatFixed(s.mean, decimals)) : QString(),
@@ -432,7 +430,7 @@ void TFrmHistory::DrawChart(int tab) {
   QChartView* views[] = {DepthChart, WidthChart, RadiusChart, OpeningChart};
   auto* chart = new QChart;
   chart->legend()->setAlignment(Qt::AlignBottom);
-  const std::vector<HistoryValue> points = ChartPoints(values_[tab], 2000);
+  const std::vector<HistoryValue> points = ChartPoints(values_.of[tab], 2000);
   auto* series = new QLineSeries(chart);
   series->setName(Text(15 + tab));
   QList<QPointF> xy;

@@ -84,7 +84,7 @@ private:
   HistoryTableModel* model_;
   std::function<void(const QString&)> openImage_;
   // The values of the selection per characteristic, for statistics and charts.
-  std::vector<HistoryValue> values_[4];
+  HistoryValues values_;
   bool chartDrawn_[4] = {};
   HistoryFilter applied_;  // the filter the table shows
   std::optional<Job> job_;

@@ -154,6 +154,8 @@ FileStatus HistoryDb::Open(const std::filesystem::path& home, std::unique_ptr<Hi
                                ", this program knows up to " + std::to_string(kHistorySchemaVersion) +
                                "); it is left as it is");
   }
+  // Reads straight from the mapped file: the history window scans whole selections.
+  Execute(handle, "PRAGMA mmap_size=268435456");
   if (!Execute(handle, "PRAGMA journal_mode=WAL") || !Execute(handle, "PRAGMA synchronous=FULL")) {
     return opening->Failure("Cannot open the measurement history");
   }
@@ -313,21 +315,22 @@ FileStatus HistoryDb::Count(const HistoryFilter& filter, long long& count) const
   return FileStatus::Success();
 }
 
-FileStatus HistoryDb::Values(const HistoryFilter& filter, Characteristic characteristic,
-                             std::vector<HistoryValue>& values) const {
-  const char* column = characteristic == Characteristic::Depth   ? "depth_mm"
-                       : characteristic == Characteristic::Width ? "width_mm"
-                       : characteristic == Characteristic::Radius ? "radius_mm"
-                                                                  : "open_deg";
+FileStatus HistoryDb::Values(const HistoryFilter& filter, HistoryValues& values) const {
   const Where where = Condition(filter);
-  Statement select(db_, std::string("SELECT id, time, ") + column + " FROM measurements" + where.sql + " AND " +
-                            column + " IS NOT NULL ORDER BY time, id");
+  Statement select(db_, "SELECT id, time, depth_mm, width_mm, radius_mm, open_deg FROM measurements" + where.sql +
+                            " ORDER BY time, id");
   if (!select.Ok()) return Failure("Cannot read the measurement history");
   Bind(select, where);
-  std::vector<HistoryValue> read;
+  HistoryValues read;
   int step = SQLITE_ROW;
   while ((step = sqlite3_step(select.get())) == SQLITE_ROW) {
-    read.push_back({sqlite3_column_int64(select.get(), 0), select.TextAt(1), sqlite3_column_double(select.get(), 2)});
+    const long long id = sqlite3_column_int64(select.get(), 0);
+    std::string time = select.TextAt(1);
+    for (int c = 0; c < 4; ++c) {
+      if (sqlite3_column_type(select.get(), 2 + c) != SQLITE_NULL) {
+        read.of[c].push_back({id, time, sqlite3_column_double(select.get(), 2 + c)});
+      }
+    }
   }
   if (step != SQLITE_DONE) return Failure("Cannot read the measurement history");
   values = std::move(read);

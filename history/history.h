@@ -66,6 +66,12 @@ struct HistoryValue {
   double value = 0;
 };
 
+struct HistoryValues {
+  std::vector<HistoryValue> of[4];  // by Characteristic
+  std::vector<HistoryValue>& operator[](Characteristic c) { return of[static_cast<int>(c)]; }
+  const std::vector<HistoryValue>& operator[](Characteristic c) const { return of[static_cast<int>(c)]; }
+};
+
 struct HistoryFilter {
   std::optional<std::string> jobId;   // without regard to case
   std::optional<std::string> since;   // ISO 8601, inclusive
@@ -94,9 +100,10 @@ public:
                    long long limit = -1) const;
   // How many records the filter selects.
   FileStatus Count(const HistoryFilter& filter, long long& count) const;
-  // The measured values of one characteristic of the selected records,
-  // oldest first (records without that value are left out).
-  FileStatus Values(const HistoryFilter& filter, Characteristic characteristic, std::vector<HistoryValue>& values) const;
+  // The measured values of each characteristic of the selected records,
+  // oldest first (records without a value are left out of that one), read
+  // in one pass.
+  FileStatus Values(const HistoryFilter& filter, HistoryValues& values) const;
   const std::filesystem::path& File() const { return file_; }
 
 private:

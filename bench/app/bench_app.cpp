@@ -7,6 +7,11 @@
 //                          analysis, overlay, result display at zoom 1
 //   LiveFrameOnScreen      one live frame scaled into the image area with
 //                          its placement guide, and painted
+//   HistoryWindowOpen      the history window opened on 100 000 measurements:
+//                          count, first page shown, statistics and a chart
+//   HistoryJobFilter       the same window filtered to one job (1 000 of them)
+//   HistoryValuesPlain     baseline: the four values of all 100 000 rows read
+//                          with one plain SELECT
 //   LivePicture            three seconds of live picture at the camera's
 //                          pace: frames per second and CPU of the window's
 //                          thread (the simulated camera's own rendering runs
@@ -19,6 +24,8 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
 #include <QRadioButton>
 #include <QToolButton>
 
@@ -30,7 +37,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/history_window.h"
 #include "app/main_window.h"
+#include "bench/large_history.h"
 #include "app/program.h"
 #include "app/tools/pump_until.h"
 #include "capture/simulated_gauge.h"
@@ -145,6 +154,67 @@ void LiveFrameOnScreen(benchmark::State& state) {
   }
 }
 
+// The program on a home folder whose history holds 100 000 measurements.
+ProgramOptions LargeHistoryOptions() {
+  const std::filesystem::path home = LargeHistory();
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(VQX_SOURCE_DIR) / "data/demo")) {
+    std::filesystem::copy(entry.path(), home / entry.path().filename(), std::filesystem::copy_options::overwrite_existing);
+  }
+  ProgramOptions o = Options(false);
+  o.home = home;
+  return o;
+}
+
+void HistoryWindowOpen(benchmark::State& state) {
+  SilentUser user;
+  VeldraProgram program(LargeHistoryOptions(), user);
+  TFrmMain& main = program.Main();
+  TFrmHistory& history = program.History();
+  for (auto _ : state) {
+    main.History1Click();
+    QCoreApplication::processEvents();
+    if (history.HistoryTable->model()->rowCount() != 100000) state.SkipWithError("wrong count");
+    state.PauseTiming();
+    history.hide();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+
+void HistoryJobFilter(benchmark::State& state) {
+  SilentUser user;
+  VeldraProgram program(LargeHistoryOptions(), user);
+  TFrmHistory& history = program.History();
+  program.Main().History1Click();
+  QCoreApplication::processEvents();
+  int k = 0;
+  for (auto _ : state) {
+    history.JobFilterEdit->setText(QStringLiteral("JOB-%1").arg(++k % 100));
+    history.Refresh();
+    QCoreApplication::processEvents();
+    if (history.HistoryTable->model()->rowCount() != 1000) state.SkipWithError("wrong count");
+  }
+}
+
+void HistoryValuesPlain(benchmark::State& state) {
+  sqlite3* db = nullptr;
+  sqlite3_open((LargeHistory() / std::string(kHistoryFileName)).c_str(), &db);
+  for (auto _ : state) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT time, depth_mm, width_mm, radius_mm, open_deg FROM measurements", -1, &stmt, nullptr);
+    double sum = 0;
+    int rows = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      for (int i = 1; i <= 4; ++i) sum += sqlite3_column_double(stmt, i);
+      ++rows;
+    }
+    sqlite3_finalize(stmt);
+    benchmark::DoNotOptimize(sum);
+    if (rows != 100000) state.SkipWithError("wrong count");
+  }
+  sqlite3_close(db);
+}
+
 void LivePicture(benchmark::State& state) {
   SilentUser user;
   VeldraProgram program(Options(true), user);
@@ -178,6 +248,9 @@ BENCHMARK(StartToFirstLiveFrame)->Unit(benchmark::kMillisecond)->Iterations(1)->
 BENCHMARK(CopyFrames)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(ResultAfterScan)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(LiveFrameOnScreen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(HistoryWindowOpen)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly();
+BENCHMARK(HistoryJobFilter)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly();
+BENCHMARK(HistoryValuesPlain)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly();
 BENCHMARK(LivePicture)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly();
 
 int main(int argc, char** argv) {
@@ -192,16 +265,26 @@ int main(int argc, char** argv) {
         if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
           if (r.run_name.function_name == "CopyFrames") copy = r.GetAdjustedRealTime();
           if (r.run_name.function_name == "ResultAfterScan") result = r.GetAdjustedRealTime();
+          if (r.run_name.function_name == "HistoryWindowOpen") open = r.GetAdjustedRealTime();
+          if (r.run_name.function_name == "HistoryJobFilter") filter = r.GetAdjustedRealTime();
+          if (r.run_name.function_name == "HistoryValuesPlain") plain = r.GetAdjustedRealTime();
         }
       }
     }
     double copy = 0;
     double result = 0;
+    double open = 0, filter = 0, plain = 0;
   } reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   if (reporter.copy > 0) {
     std::printf("\nResultAfterScan median %.2f ms = %.1f x the copy of 14 frames (%.2f ms)\n", reporter.result,
                 reporter.result / reporter.copy, reporter.copy);
+  }
+  if (reporter.plain > 0) {
+    std::printf("HistoryWindowOpen median %.1f ms = %.1f x, HistoryJobFilter %.1f ms = %.2f x a plain read of the "
+                "values of 100 000 rows (%.1f ms)\n",
+                reporter.open, reporter.open / reporter.plain, reporter.filter, reporter.filter / reporter.plain,
+                reporter.plain);
   }
   benchmark::Shutdown();
   return 0;

@@ -115,13 +115,13 @@ TEST(History, PagesCountsAndValues) {
   ASSERT_TRUE(db->Query({}, page, 30, 10).ok);
   EXPECT_TRUE(page.empty());
 
-  std::vector<HistoryValue> values;
-  ASSERT_TRUE(db->Values({.jobId = "EVEN"}, Characteristic::Depth, values).ok);
-  ASSERT_EQ(values.size(), 12u);  // 13 of the job, one without a depth
-  EXPECT_EQ(values.front().time, "2026-12-01T09:00:00+01:00");
-  EXPECT_DOUBLE_EQ(values.front().value, 0.524);
-  ASSERT_TRUE(db->Values({}, Characteristic::Radius, values).ok);
-  EXPECT_TRUE(values.empty());
+  HistoryValues values;
+  ASSERT_TRUE(db->Values({.jobId = "EVEN"}, values).ok);
+  ASSERT_EQ(values[Characteristic::Depth].size(), 12u);  // 13 of the job, one without a depth
+  EXPECT_EQ(values[Characteristic::Width].size(), 13u);
+  EXPECT_EQ(values[Characteristic::Depth].front().time, "2026-12-01T09:00:00+01:00");
+  EXPECT_DOUBLE_EQ(values[Characteristic::Depth].front().value, 0.524);
+  EXPECT_TRUE(values[Characteristic::Radius].empty());
 }
 
 int UserVersion(const std::filesystem::path& file) {
