@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <map>
@@ -238,17 +240,56 @@ TEST(History, ReadOnlyAndLockedDatabasesAreNamed) {
   sqlite3_close(other);
   db.reset();
 
-  if (::geteuid() != 0) {  // root writes read-only files
-    ::chmod(file.c_str(), 0444);
-    status = HistoryDb::Open(home.Path(), db);
-    if (status.ok) {
+  // A read-only file in a folder the program cannot write in. Root writes
+  // read-only files, so as root the attempt is made by a child that has
+  // given up its privileges.
+  ::chmod(file.c_str(), 0444);
+  ::chmod(home.Path().c_str(), 0555);
+  auto attempt = [&home] {
+    std::unique_ptr<HistoryDb> readOnly;
+    FileStatus result = HistoryDb::Open(home.Path(), readOnly);
+    if (result.ok) {
       HistoryRecord r = Measurement("2026-12-11T10:00:00+01:00", "A", 0.5);
-      status = db->Record(r);
+      result = readOnly->Record(r);
     }
+    return result;
+  };
+  if (::geteuid() != 0) {
+    status = attempt();
     EXPECT_FALSE(status.ok);
     EXPECT_NE(status.message.find("cannot be written"), std::string::npos) << status.message;
-    ::chmod(file.c_str(), 0644);
+  } else {
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(pipe[0]);
+      std::string said = "could not give up root";
+      if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+        const FileStatus s = attempt();
+        said = (s.ok ? "recorded: " : "refused: ") + s.message;
+      }
+      [[maybe_unused]] const ssize_t written = ::write(pipe[1], said.data(), said.size());
+      ::_exit(0);
+    }
+    ::close(pipe[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipe[0]);
+    int exit = 0;
+    ::waitpid(child, &exit, 0);
+    EXPECT_EQ(said.rfind("refused: ", 0), 0u) << said;
+    EXPECT_NE(said.find("cannot be written"), std::string::npos) << said;
   }
+  ::chmod(home.Path().c_str(), 0755);
+  ::chmod(file.c_str(), 0644);
+  // Nothing was changed: the history reads as before.
+  ASSERT_TRUE(HistoryDb::Open(home.Path(), db).ok);
+  std::vector<HistoryRecord> all;
+  ASSERT_TRUE(db->Query({}, all).ok);
+  EXPECT_TRUE(all.empty());
 }
 
 // RFC 4180 as a reader sees it: fields, quotes doubled, line breaks inside.
