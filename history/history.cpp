@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <algorithm>
 #include <ctime>
 #include <utility>
@@ -90,8 +92,10 @@ std::string Explain(sqlite3* db) {
     why = "it is locked by another program (" + why + "); try again when it has finished";
   } else if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
     why = "it is damaged (" + why + "); it is left as it is";
-  } else if (primary == SQLITE_FULL) {
+  } else if (primary == SQLITE_FULL || (primary == SQLITE_IOERR && sqlite3_system_errno(db) == ENOSPC)) {
     why = "the disk is full (" + why + ")";
+  } else if (primary == SQLITE_IOERR && sqlite3_system_errno(db) != 0) {
+    why += " (" + std::string(std::strerror(sqlite3_system_errno(db))) + ")";
   } else if (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM) {
     why = "it cannot be written (" + why + ")";
   }
@@ -146,7 +150,7 @@ FileStatus HistoryDb::Open(const std::filesystem::path& home, std::unique_ptr<Hi
   int version = 0;
   {
     Statement read(handle, "PRAGMA user_version");
-    if (!read.Ok() || sqlite3_step(read.get()) != SQLITE_ROW) return opening->Failure("Cannot read the measurement history");
+    if (!read.Ok() || sqlite3_step(read.get()) != SQLITE_ROW) return opening->Failure("Cannot open the measurement history");
     version = sqlite3_column_int(read.get(), 0);
   }
   if (version > kHistorySchemaVersion) {

@@ -99,5 +99,12 @@ FileStatus RecordMeasurement(const std::filesystem::path& home, HistoryRecord& r
     if (FileStatus saved = SaveBmpAsPNG(*toolImage, folder / name); !saved.ok) return saved;
     record.image = "History/" + name;
   }
-  return db->Record(record);
+  const FileStatus recorded = db->Record(record);
+  if (!recorded.ok && !record.image.empty()) {
+    // No image without its record.
+    std::error_code error;
+    std::filesystem::remove(home / record.image, error);
+    record.image.clear();
+  }
+  return recorded;
 }
