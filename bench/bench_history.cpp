@@ -1,6 +1,7 @@
 // The measurement history: recording one measurement (without its image)
 // beside one plain INSERT of the same row into the same kind of database; a
-// job filter and a CSV export over 100 000 measurements.
+// job filter, a reading of all and a CSV export (read and written) over
+// 100 000 measurements.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -63,11 +64,16 @@ void ReadAll100000(benchmark::State& state) {
   }
 }
 
+// The export as the history window and vqx history --csv make it: the
+// selection read, then written as text.
 void CsvExport100000(benchmark::State& state) {
   std::unique_ptr<HistoryDb> db;
-  std::vector<HistoryRecord> records;
-  if (!HistoryDb::Open(LargeHistory(), db).ok || !db->Query({}, records).ok) state.SkipWithError("cannot read");
-  for (auto _ : state) benchmark::DoNotOptimize(HistoryCsv(records).size());
+  if (!HistoryDb::Open(LargeHistory(), db).ok) state.SkipWithError("cannot open");
+  for (auto _ : state) {
+    std::vector<HistoryRecord> records;
+    if (!db->Query({}, records).ok) state.SkipWithError("cannot read");
+    benchmark::DoNotOptimize(HistoryCsv(records).size());
+  }
 }
 
 }  // namespace
