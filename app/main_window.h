@@ -13,6 +13,7 @@
 #include <string>
 
 #include "imaging/measurement.h"
+#include "measure/job_catalogue.h"
 #include "measure/verdict.h"
 #include "imaging/scan_sequence.h"
 #include "measure/settings_file.h"
@@ -40,6 +41,7 @@ class TFrmSettings;
 class TAboutFrm;
 class TFrmConnect;
 class TFrmHelp;
+class TFrmJobs;
 struct AppContext;
 
 // Result snapshot kinds, one per snapshot button.
@@ -57,6 +59,7 @@ public:
   void SetAboutBox(TAboutFrm* about) { about_ = about; }
   void SetConnectWindow(TFrmConnect* connect) { connect_ = connect; }
   void SetHelpWindow(TFrmHelp* help) { help_ = help; }
+  void SetJobsDialog(TFrmJobs* jobs);
   // Whoever takes a scan while calibrating or verifying; a modal window
   // shown by the command (returns when it closed). Empty until they exist.
   void SetCalibration(CalibrationDestination* destination, std::function<void()> showModal);
@@ -96,6 +99,7 @@ public:
   void CreateReportbtnClick();
   void SnapshotClick(int kind);
   void Settings1Click();
+  void Jobs1Click();
   void Calibrate1Click();
   void Verify1Click();
   void Connect1Click();
@@ -154,9 +158,12 @@ public:
   QGroupBox* DepthGrp;
   QLabel* DepthResult;
   QLabel* mmLabel1;
+  // The gauge's U (k = 2) beside the depth and the width, in their units.
+  QLabel* DepthU;
   QGroupBox* WidthGrp;
   QLabel* WidthResult;
   QLabel* mmLabel2;
+  QLabel* WidthU;
   QGroupBox* OpenGroup;
   QLabel* OpenResult;
   QGroupBox* VGrp;
@@ -177,6 +184,7 @@ public:
   QAction* LoadImage1;
   QAction* SaveImage1;
   QAction* Settings1;
+  QAction* Jobs1;
   QAction* Exit1;
   QAction* Device1;
   QAction* Capture1;
@@ -216,6 +224,8 @@ private:
   void RecordResult();
   // The job IDs of the catalogue for JobIDEdit's completion.
   void RefreshJobIds();
+  // DepthU and WidthU from the uncertainty budget of the calibration in use.
+  void ShowUncertainty();
   Bitmap BrandLogo() const;
 
   AppContext& context_;
@@ -223,14 +233,17 @@ private:
   MeasurementImages images_;
   MeasurementOutcome lastOutcome_;
   std::optional<Judgement> judgement_;
+  Job judgedJob_;  // the job of judgement_
   std::string lastHistoryFailure_;  // shown once as a message, always in HistoryStatus
   std::array<TResult, 3> snapshots_{};
   std::array<Bitmap, 3> snapshotImages_{};
+  std::array<std::optional<Verdict>, 3> snapshotVerdicts_{};  // of the job shown when each was stored
   TFrmSettings* settings_ = nullptr;
   TFrmPreview* camera_ = nullptr;
   TAboutFrm* about_ = nullptr;
   TFrmConnect* connect_ = nullptr;
   TFrmHelp* help_ = nullptr;
+  TFrmJobs* jobs_ = nullptr;
   CalibrationDestination* calibration_ = nullptr;
   std::function<void()> showCalibration_;
   VerificationDestination* verification_ = nullptr;

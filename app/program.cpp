@@ -3,6 +3,7 @@
 #include "app/about_dialog.h"
 #include "app/connect_dialog.h"
 #include "app/help_window.h"
+#include "app/jobs_dialog.h"
 #include "app/main_window.h"
 #include "app/qt_event_loop.h"
 #include "app/settings_dialog.h"
@@ -61,6 +62,8 @@ VeldraProgram::VeldraProgram(const ProgramOptions& options, UserDialogs& dialogs
   main_->SetAboutBox(about_.get());
   main_->SetConnectWindow(connect_.get());
   main_->SetHelpWindow(help_.get());
+  jobs_ = std::make_unique<TFrmJobs>(context_, main_.get());
+  main_->SetJobsDialog(jobs_.get());
   main_->SetReportComposer([this](int kind) { CreateReport(kind); });
   auto stationReport = [this](int kind, std::string& pdfPath) { return CreateStationReport(kind, pdfPath); };
   calibFrm_->SetReportHook(stationReport);
@@ -75,6 +78,7 @@ VeldraProgram::~VeldraProgram() {
   preview_.reset();
   panel_.reset();
   frmVerify_.reset();
+  jobs_.reset();
   help_.reset();
   connect_.reset();
   calibFrm_.reset();

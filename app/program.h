@@ -18,6 +18,7 @@ class TCalibFrm;
 class TFrmConnect;
 class TFrmVerify;
 class TFrmHelp;
+class TFrmJobs;
 class TFrmMain;
 class TFrmPreview;
 class TFrmSettings;
@@ -46,6 +47,7 @@ public:
   TAboutFrm& About() { return *about_; }
   TFrmConnect& Connect() { return *connect_; }
   TFrmHelp& Help() { return *help_; }
+  TFrmJobs& Jobs() { return *jobs_; }
   TCalibFrm& Calibration() { return *calibFrm_; }
   TFrmVerify& Verification() { return *frmVerify_; }
   SimulatedGauge* Gauge() { return gauge_.get(); }
@@ -81,5 +83,6 @@ private:
   std::unique_ptr<TFrmConnect> connect_;
   std::unique_ptr<TFrmHelp> help_;
   std::unique_ptr<TFrmVerify> frmVerify_;
+  std::unique_ptr<TFrmJobs> jobs_;
   std::unique_ptr<SimulatedGaugePanel> panel_;
 };
