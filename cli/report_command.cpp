@@ -39,7 +39,9 @@ constexpr const char* kUsage =
     "                 working folder)\n"
     "  --material M   channel material (default: MATERIAL of the INI, else steel)\n"
     "  --level L      width level, as for vqx analyse\n"
-    "  Exit codes: 0 written, 2 usage error, 3 a file could not be read or written.\n";
+    "  The gauge's U (from section VELDRAQXUNCERTAINTY of the INI) stands beside depth and width.\n"
+    "  Exit codes: 0 written, 2 usage error, 3 a file could not be read or written (also the\n"
+    "  job catalogue, or the uncertainty of a job's verdict).\n";
 
 // The texts of the main window and the report that come from the language file.
 void ApplyLanguage(const ProgramSettings& settings, ReportInputs& inputs) {
@@ -120,15 +122,7 @@ int ReportCommand(const std::vector<std::string>& args, std::FILE* out, std::FIL
   inputs.materialIndex = static_cast<int>(setup.material);
   inputs.fiberText = StrUnits(setup.state, setup.state.Fiber);
   inputs.mmLabel1 = inputs.mmLabel2 = inputs.RadiusLabel = UnitName(setup.state);
-  // The gauge's U beside the results and, for a job of the catalogue, the verdicts.
-  UncertaintyBudget budget;
-  if (const FileStatus read = ReadUncertaintyBudget(setup.state, cal, budget); !read.ok) {
-    std::fprintf(err, "vqx report: %s\n", read.message.c_str());
-    return 3;
-  }
-  const Uncertainty u = ExpandedUncertainty(budget);
-  inputs.DepthU = UncertaintyText(setup.state, u.depth);
-  inputs.WidthU = UncertaintyText(setup.state, u.width);
+  // For a job of the catalogue the verdicts, and the gauge's U beside the results.
   std::optional<JobContext> job;
   if (parsed.Option("--job")) {
     JobContext found;
@@ -142,6 +136,16 @@ int ReportCommand(const std::vector<std::string>& args, std::FILE* out, std::FIL
       job = found;
       inputs.job = ReportJobOf(setup.state, found.job, std::nullopt);
     }
+  }
+  // A refused budget leaves U out, as the main window does, and says why;
+  // a job of the catalogue cannot be judged without it (refused above).
+  UncertaintyBudget budget;
+  if (const FileStatus read = ReadUncertaintyBudget(setup.state, cal, budget); !read.ok) {
+    std::fprintf(err, "vqx report: %s\n", read.message.c_str());
+  } else {
+    const Uncertainty u = ExpandedUncertainty(budget);
+    inputs.DepthU = UncertaintyText(setup.state, u.depth);
+    inputs.WidthU = UncertaintyText(setup.state, u.width);
   }
 
   const bool stored = parsed.positional.size() > 1;

@@ -362,6 +362,17 @@ TEST(VqxCommand, ReportOfOneScanAndOfStoredScans) {
     EXPECT_NE(judgedText.find(expected), std::string::npos) << expected << " in " << judgedText;
   }
 
+  // A refused uncertainty budget: the report without U and the reason; no verdict can be given.
+  const std::string refused = (folder / "REFUSED.INI").string();
+  std::ofstream(refused) << "[VELDRAQX]\r\nSERIAL=57\r\n[VELDRAQXCAL]\r\nCALVER=1\r\n[VELDRAQXUNCERTAINTY]\r\nREFU=0.5\r\n";
+  const VqxRun withoutU = Vqx("report " + v + " --cal " + refused + " --home " + home, folder);
+  ASSERT_EQ(withoutU.exitCode, 0) << withoutU.err;
+  EXPECT_NE(withoutU.err.find("key REFU"), std::string::npos) << withoutU.err;
+  EXPECT_EQ(PdfText(FirstLine(withoutU.out)).find("\u00b1"), std::string::npos);
+  const VqxRun notJudged = Vqx("report " + v + " --cal " + refused + " --home " + home + " --job R-06", folder);
+  EXPECT_EQ(notJudged.exitCode, 3);
+  EXPECT_NE(notJudged.err.find("key REFU"), std::string::npos) << notJudged.err;
+
   const VqxRun two = Vqx("report " + v + " " + h + " --cal " + ini + " --home " + home, folder);
   ASSERT_EQ(two.exitCode, 0) << two.err;
   const std::string twoText = PdfText(FirstLine(two.out));
