@@ -309,6 +309,19 @@ TEST(MainWindowMeasurement, UncertaintyBesideTheResults) {
   EXPECT_EQ(main.DepthU->text(), expected(u.depth));
   EXPECT_EQ(main.WidthU->text(), expected(u.width));
   EXPECT_NE(expected(u.depth), expected(u.width));  // so that a swap shows
+
+  // A verification that keeps a new budget input: the U shown follows once it closes.
+  f.user.beforeModal = [&](QDialog*) {
+    std::ofstream(context.cf_inifile, std::ios::app) << "\r\n[VELDRAQXUNCERTAINTY]\r\nREFU=0.03\r\n";
+  };
+  main.Verify1Click();
+  f.user.beforeModal = nullptr;
+  ASSERT_TRUE(ReadUncertaintyBudget(context.state, context.cf_inifile, budget).ok);
+  ASSERT_DOUBLE_EQ(budget.referenceU, 0.03);
+  const Uncertainty changed = ExpandedUncertainty(budget);
+  EXPECT_NE(expected(changed.depth), expected(u.depth));
+  EXPECT_EQ(main.DepthU->text(), expected(changed.depth));
+  EXPECT_EQ(main.WidthU->text(), expected(changed.width));
 }
 
 // A damaged history is named once; the measurements go on and are shown.
