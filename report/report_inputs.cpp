@@ -29,6 +29,7 @@ void ApplyLanguageTexts(const LanguageStore& store, ReportInputs& inputs) {
 
 ReportJob ReportJobOf(const MeasureState& state, const Job& job, std::optional<Verdict> verdict) {
   ReportJob out;
+  out.id = job.id;
   out.verdict = verdict;
   out.depthLimits = LimitsText(state, job.depthTolerance);
   out.widthLimits = LimitsText(state, job.widthTolerance);

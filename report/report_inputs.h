@@ -72,6 +72,7 @@ struct ReportSnapshot {
 // The job of a measurement report (kinds 1 and 2) when its JOB ID is one of
 // the catalogue; without one the report shows no verdict and no limits.
 struct ReportJob {
+  std::string id;                  // the job judged against, as the catalogue spells it
   std::optional<Verdict> verdict;  // of the current result (kind 1)
   std::string depthLimits;         // "0.330 .. 0.370" in the units of the results
   std::string widthLimits;

@@ -114,7 +114,7 @@ void PrintMeasurement(ReportPage& page, const ReportInputs& in) {
   if (in.job) {
     // The decision beside the results: the job, its verdict large, its limits.
     page.Font(false, 9);
-    page.Text(320, 180, in.jobIdLabel + " " + in.jobId);
+    page.Text(320, 180, in.jobIdLabel + " " + in.job->id);
     if (in.job->verdict) {
       page.Font(true, 16);
       page.Text(320, 194, VerdictTextOf(in, *in.job->verdict));

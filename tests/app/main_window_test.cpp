@@ -268,6 +268,7 @@ TEST(MainWindowMeasurement, VerdictStripAndHistoryOfAJob) {
     }
     ASSERT_TRUE(report.job && report.job->verdict);
     EXPECT_EQ(VerdictTextOf(report, *report.job->verdict), c.verdict);
+    EXPECT_EQ(report.job->id, QString(c.job).toUpper().toStdString());  // as the catalogue spells it
     EXPECT_TRUE(main.VerdictStrip->isVisibleTo(&main));
     EXPECT_TRUE(main.VerdictStrip->text().contains(QString(">%1</b>").arg(c.verdict)))
         << main.VerdictStrip->text().toStdString();

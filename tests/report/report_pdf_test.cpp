@@ -196,12 +196,12 @@ TEST(ReportPdf, MeasurementReportWithUAndTheVerdictOfItsJob) {
     std::vector<Expected> texts;
   } cases[] = {
       {"English",
-       ReportJob{Verdict::NotDecidable, "0.480 .. 0.520", "1.000 .. -", "18.0 .. 24.0"},
-       {{320, 180, "JOB ID: DEFAULT"}, {320, 194, "NOT DECIDABLE"}, {320, 218, "Depth 0.480 .. 0.520 mm"},
+       ReportJob{"12-345", Verdict::NotDecidable, "0.480 .. 0.520", "1.000 .. -", "18.0 .. 24.0"},
+       {{320, 180, "JOB ID: 12-345"}, {320, 194, "NOT DECIDABLE"}, {320, 218, "Depth 0.480 .. 0.520 mm"},
         {320, 230, "Width 1.000 .. - mm"}, {320, 242, "Opening angle 18.0 .. 24.0\u00b0"}}},
       {"German",
-       ReportJob{Verdict::Ok, "0.400 .. 0.600", "0.900 .. 1.100", ""},
-       {{320, 180, "AUFTRAG: DEFAULT"}, {320, 194, "i.O."}, {320, 218, "Tiefe 0.400 .. 0.600 mm"},
+       ReportJob{"R-06", Verdict::Ok, "0.400 .. 0.600", "0.900 .. 1.100", ""},
+       {{320, 180, "AUFTRAG: R-06"}, {320, 194, "i.O."}, {320, 218, "Tiefe 0.400 .. 0.600 mm"},
         {320, 230, "Breite 0.900 .. 1.100 mm"}, {320, 242, ""}}},
       {"English", std::nullopt, {{320, 180, ""}, {320, 194, ""}, {320, 218, ""}}},
   };
@@ -241,7 +241,7 @@ TEST(ReportPdf, StoredResultsWithUAndVerdicts) {
   in.snapshots[2].verdict = Verdict::Ok;
   in.DepthU = "\u00b1 0.019";
   in.WidthU = "\u00b1 0.011";
-  in.job = ReportJob{std::nullopt, "0.480 .. 0.520", "1.000 .. 1.020", ""};
+  in.job = ReportJob{"12-345", std::nullopt, "0.480 .. 0.520", "1.000 .. 1.020", ""};
   ReportEnvironment environment = QuietEnvironment();
   ReportComposer composer;
   const ReportOutcome outcome = composer.CreatePDF(kStoredResultsReport, in, environment);
