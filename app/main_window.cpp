@@ -58,12 +58,14 @@ QLabel* ResultLabel(QWidget* parent, const char* name, const QString& text) {
   return label;
 }
 
-QGroupBox* ResultGroup(QWidget* parent, const char* name, const QString& title, QLabel* value, QLabel* unit) {
+QGroupBox* ResultGroup(QWidget* parent, const char* name, const QString& title, QLabel* value, QLabel* unit,
+                       QLabel* uncertainty = nullptr) {
   auto* group = new QGroupBox(title, parent);
   group->setObjectName(name);
   auto* layout = new QHBoxLayout(group);
   layout->setContentsMargins(6, 2, 6, 2);
   layout->addWidget(value, 1);
+  if (uncertainty) layout->addWidget(uncertainty, 0, Qt::AlignBottom);
   if (unit) {
     unit->setMinimumWidth(32);
     layout->addWidget(unit);
@@ -274,11 +276,15 @@ void TFrmMain::BuildResultPanel() {
   DepthResult = ResultLabel(Panel1, "DepthResult", "0.000");
   mmLabel1 = new QLabel("mm", Panel1);
   mmLabel1->setObjectName("mmLabel1");
-  DepthGrp = ResultGroup(Panel1, "DepthGrp", "Depth", DepthResult, mmLabel1);
+  DepthU = new QLabel(Panel1);
+  DepthU->setObjectName("DepthU");
+  DepthGrp = ResultGroup(Panel1, "DepthGrp", "Depth", DepthResult, mmLabel1, DepthU);
   WidthResult = ResultLabel(Panel1, "WidthResult", "0.000");
   mmLabel2 = new QLabel("mm", Panel1);
   mmLabel2->setObjectName("mmLabel2");
-  WidthGrp = ResultGroup(Panel1, "WidthGrp", "Width", WidthResult, mmLabel2);
+  WidthU = new QLabel(Panel1);
+  WidthU->setObjectName("WidthU");
+  WidthGrp = ResultGroup(Panel1, "WidthGrp", "Width", WidthResult, mmLabel2, WidthU);
   OpenResult = ResultLabel(Panel1, "OpenResult", QString::fromUtf8("0\u00b0"));
   OpenGroup = ResultGroup(Panel1, "OpenGroup", "Opening angle", OpenResult, nullptr);
   AlphaV = ResultLabel(Panel1, "AlphaV", "");
@@ -336,6 +342,7 @@ void TFrmMain::BuildMenu() {
   SaveImage1 = entry(file, "SaveImage1", "&Save Image");
   History1 = entry(file, "History1", "&History...");
   Settings1 = entry(file, "Settings1", "Settings");
+  Jobs1 = entry(file, "Jobs1", "Jobs...");
   Exit1 = entry(file, "Exit1", "Exit");
   QMenu* device = bar->addMenu("&Device");
   Device1 = device->menuAction();
@@ -355,6 +362,7 @@ void TFrmMain::BuildMenu() {
   connect(SaveImage1, &QAction::triggered, this, &TFrmMain::SavebtnClick);
   connect(History1, &QAction::triggered, this, &TFrmMain::History1Click);
   connect(Settings1, &QAction::triggered, this, &TFrmMain::Settings1Click);
+  connect(Jobs1, &QAction::triggered, this, &TFrmMain::Jobs1Click);
   connect(Exit1, &QAction::triggered, this, &QWidget::close);
   connect(Verify1, &QAction::triggered, this, &TFrmMain::Verify1Click);
   connect(Connect1, &QAction::triggered, this, &TFrmMain::Connect1Click);
@@ -368,8 +376,12 @@ void TFrmMain::SetLanguage() {
   auto line = [&](int i) { return QString::fromStdString(l.GetLanguageString(i)); };
   const int menu = l.IndexOf("MAINMENU");
   QAction* entries[] = {File1, LoadImage1, SaveImage1, Settings1, Exit1, Device1, Calibrate1,
-                        Help1, Info1,      Manual1,    Capture1,  Verify1, Connect1};
-  for (int i = 0; i < 13; ++i) entries[i]->setText(line(menu + 1 + i));
+                        Help1, Info1,      Manual1,    Capture1,  Verify1, Connect1, Jobs1};
+  // A language file of an older release has no line for Jobs1: its English text stays.
+  const int jobsLine = menu + 14;
+  const int hintsHeader = l.IndexOf("MAINHINTS");
+  const int known = hintsHeader < 0 || jobsLine < hintsHeader ? 14 : 13;
+  for (int i = 0; i < known; ++i) entries[i]->setText(line(menu + 1 + i));
   const int hints = l.IndexOf("MAINHINTS");
   QToolButton* buttons[] = {Refreshbtn, Capturebtn, Analyzebtn, Savebtn, Loadbtn, CreateReportbtn, VBtn, Hbtn, dbtn};
   for (int i = 0; i < 9; ++i) buttons[i]->setToolTip(line(hints + 1 + i));

@@ -14,6 +14,7 @@
 
 #include "history/history_recorder.h"
 #include "imaging/measurement.h"
+#include "measure/job_catalogue.h"
 #include "measure/verdict.h"
 #include "imaging/scan_sequence.h"
 #include "measure/settings_file.h"
@@ -42,6 +43,7 @@ class TFrmSettings;
 class TAboutFrm;
 class TFrmConnect;
 class TFrmHelp;
+class TFrmJobs;
 struct AppContext;
 
 // Result snapshot kinds, one per snapshot button.
@@ -62,6 +64,7 @@ public:
   void SetHistoryWindow(TFrmHistory* history) { history_ = history; }
   // Returns when the measurements handed to the history have been written.
   void WaitForHistory();
+  void SetJobsDialog(TFrmJobs* jobs);
   // Whoever takes a scan while calibrating or verifying; a modal window
   // shown by the command (returns when it closed). Empty until they exist.
   void SetCalibration(CalibrationDestination* destination, std::function<void()> showModal);
@@ -101,6 +104,7 @@ public:
   void CreateReportbtnClick();
   void SnapshotClick(int kind);
   void Settings1Click();
+  void Jobs1Click();
   void Calibrate1Click();
   void Verify1Click();
   void Connect1Click();
@@ -162,9 +166,12 @@ public:
   QGroupBox* DepthGrp;
   QLabel* DepthResult;
   QLabel* mmLabel1;
+  // The gauge's U (k = 2) beside the depth and the width, in their units.
+  QLabel* DepthU;
   QGroupBox* WidthGrp;
   QLabel* WidthResult;
   QLabel* mmLabel2;
+  QLabel* WidthU;
   QGroupBox* OpenGroup;
   QLabel* OpenResult;
   QGroupBox* VGrp;
@@ -186,6 +193,7 @@ public:
   QAction* SaveImage1;
   QAction* History1;
   QAction* Settings1;
+  QAction* Jobs1;
   QAction* Exit1;
   QAction* Device1;
   QAction* Capture1;
@@ -227,6 +235,8 @@ private:
   void ShowRecorded(const HistoryRecord& record, const FileStatus& status);
   // The job IDs of the catalogue for JobIDEdit's completion.
   void RefreshJobIds();
+  // DepthU and WidthU from the uncertainty budget of the calibration in use.
+  void ShowUncertainty();
   Bitmap BrandLogo() const;
 
   AppContext& context_;
@@ -234,15 +244,18 @@ private:
   MeasurementImages images_;
   MeasurementOutcome lastOutcome_;
   std::optional<Judgement> judgement_;
+  Job judgedJob_;  // the job of judgement_
   std::string lastHistoryFailure_;  // shown once as a message, always in HistoryStatus
   std::array<TResult, 3> snapshots_{};
   std::array<Bitmap, 3> snapshotImages_{};
+  std::array<std::optional<Verdict>, 3> snapshotVerdicts_{};  // of the job shown when each was stored
   TFrmSettings* settings_ = nullptr;
   TFrmPreview* camera_ = nullptr;
   TAboutFrm* about_ = nullptr;
   TFrmConnect* connect_ = nullptr;
   TFrmHelp* help_ = nullptr;
   TFrmHistory* history_ = nullptr;
+  TFrmJobs* jobs_ = nullptr;
   CalibrationDestination* calibration_ = nullptr;
   std::function<void()> showCalibration_;
   VerificationDestination* verification_ = nullptr;

@@ -148,6 +148,9 @@ ReportInputs TFrmMain::ReportRecord() {
   in.OpenResult = OpenResult->text().toStdString();
   in.RadiusResult = RadiusResult->text().toStdString();
   in.AlphaV = AlphaV->text().toStdString();
+  in.DepthU = DepthU->text().toStdString();
+  in.WidthU = WidthU->text().toStdString();
+  if (judgement_) in.job = ReportJobOf(context_.state, judgedJob_, judgement_->overall);
   in.mmLabel1 = mmLabel1->text().toStdString();
   in.mmLabel2 = mmLabel2->text().toStdString();
   in.RadiusLabel = RadiusLabel->text().toStdString();
@@ -160,6 +163,7 @@ ReportInputs TFrmMain::ReportRecord() {
     in.snapshots[i].Img = snapshotImages_[i];
     in.snapshots[i].texts = snapshots_[i];
     in.snapshots[i].texts.Img = nullptr;
+    in.snapshots[i].verdict = snapshotVerdicts_[i];
   }
   in.rBild = images_.rBild;
   return in;
@@ -178,6 +182,7 @@ void TFrmMain::SnapshotClick(int kind) {
   r.Radius = RadiusResult->text().toStdString();
   r.Level = settings_ ? settings_->LevelEdit->text().toStdString() : "0.00";
   r.Fiber = settings_ ? settings_->FiberEdit->text().toStdString() : "0.00";
+  snapshotVerdicts_[kind] = judgement_ ? std::optional<Verdict>(judgement_->overall) : std::nullopt;
 }
 
 void TFrmMain::CreateReportbtnClick() {
@@ -212,6 +217,7 @@ void TFrmMain::Calibrate1Click() {
   showCalibration_();
   context_.CALAktive = kToResults;
   context_.state.Units = units;
+  ShowUncertainty();
 }
 
 void TFrmMain::Verify1Click() {
@@ -226,6 +232,7 @@ void TFrmMain::Verify1Click() {
   context_.CALAktive = kToResults;
   context_.state.Units = units;
   context_.state.Digits = digits;
+  ShowUncertainty();
 }
 
 void TFrmMain::Connect1Click() { SelectDevice(); }

@@ -22,6 +22,7 @@
 #include "app/about_dialog.h"
 #include "app/artwork.h"
 #include "app/connect_dialog.h"
+#include "app/jobs_dialog.h"
 #include "app/main_window.h"
 #include "app/palette.h"
 #include "app/settings_dialog.h"
@@ -34,6 +35,8 @@
 #include "measure/job_judgement.h"
 #include "measure/numbers.h"
 #include "measure/result_numbers.h"
+#include "measure/result_texts.h"
+#include "measure/uncertainty.h"
 #include "measure/units.h"
 #include "platform/version_info.h"
 #include "shell/live_guide.h"
@@ -98,6 +101,7 @@ void TFrmMain::StartupSequence() {
   ShowRefusedFile(LoadCal(context_.state, context_.cf_inifile));
   ShowRefusedFile(settings.status);
   RefreshJobIds();
+  ShowUncertainty();
   // 6. Caption.
   Brand = 2;
   setWindowTitle(QString::fromUtf8(kProductdesc) + " v" +
@@ -341,6 +345,7 @@ void TFrmMain::ShowResults() {
   pal.setColor(QPalette::WindowText, texts.widthRed ? Qt::red : Qt::black);
   WidthResult->setPalette(pal);
   WidthResult->setText(QString::fromStdString(texts.width));
+  ShowUncertainty();
   JudgeResult();
   PlayMySound(!judgement_ || judgement_->overall == Verdict::Ok ? "OK" : "FAIL");
 }
@@ -385,6 +390,7 @@ void TFrmMain::JudgeResult() {
   }
   const ResultNumbers numbers = NumbersOf(context_.state, CurrentMaterial(), lastOutcome_.shapeFound);
   judgement_ = JudgeMeasurement(job, numbers);
+  judgedJob_ = job.job;
   auto limits = [](const Tolerance& t) {
     auto text = [](const std::optional<double>& v) { return v ? FormatFixed(*v, 3) : std::string("-"); };
     return text(t.lower) + " .. " + text(t.upper);
@@ -451,6 +457,29 @@ void TFrmMain::RefreshJobIds() {
   QStringList ids;
   for (const Job& job : jobs) ids << QString::fromStdString(job.id);
   if (auto* model = qobject_cast<QStringListModel*>(JobIDEdit->completer()->model())) model->setStringList(ids);
+}
+
+void TFrmMain::ShowUncertainty() {
+  UncertaintyBudget budget;
+  const FileStatus read = ReadUncertaintyBudget(context_.state, context_.cf_inifile, budget);
+  const QString why = read.ok ? QString() : QString::fromStdString(read.message);
+  const Uncertainty u = ExpandedUncertainty(budget);
+  for (const auto& [label, value] : {std::pair{DepthU, u.depth}, std::pair{WidthU, u.width}}) {
+    // A refused budget shows no U rather than one of the defaults; the tooltip says why.
+    label->setText(read.ok ? QString::fromStdString(UncertaintyText(context_.state, value)) : QString());
+    label->setToolTip(why);
+  }
+}
+
+void TFrmMain::SetJobsDialog(TFrmJobs* jobs) {
+  jobs_ = jobs;
+  connect(jobs_, &TFrmJobs::Saved, this, &TFrmMain::RefreshJobIds);
+}
+
+void TFrmMain::Jobs1Click() {
+  if (!jobs_) return;
+  jobs_->Open();
+  context_.dialogs->ExecModal(jobs_);
 }
 
 void TFrmMain::DrawDebug(int zoom) {

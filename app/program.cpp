@@ -4,6 +4,7 @@
 #include "app/connect_dialog.h"
 #include "app/help_window.h"
 #include "app/history_window.h"
+#include "app/jobs_dialog.h"
 #include "app/main_window.h"
 #include "app/qt_event_loop.h"
 #include "app/settings_dialog.h"
@@ -65,6 +66,8 @@ VeldraProgram::VeldraProgram(const ProgramOptions& options, UserDialogs& dialogs
   main_->SetConnectWindow(connect_.get());
   main_->SetHelpWindow(help_.get());
   main_->SetHistoryWindow(history_.get());
+  jobs_ = std::make_unique<TFrmJobs>(context_, main_.get());
+  main_->SetJobsDialog(jobs_.get());
   main_->SetReportComposer([this](int kind) { CreateReport(kind); });
   auto stationReport = [this](int kind, std::string& pdfPath) { return CreateStationReport(kind, pdfPath); };
   calibFrm_->SetReportHook(stationReport);
@@ -79,6 +82,7 @@ VeldraProgram::~VeldraProgram() {
   preview_.reset();
   panel_.reset();
   frmVerify_.reset();
+  jobs_.reset();
   help_.reset();
   history_.reset();
   connect_.reset();

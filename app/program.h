@@ -19,6 +19,7 @@ class TFrmConnect;
 class TFrmVerify;
 class TFrmHelp;
 class TFrmHistory;
+class TFrmJobs;
 class TFrmMain;
 class TFrmPreview;
 class TFrmSettings;
@@ -48,6 +49,7 @@ public:
   TFrmConnect& Connect() { return *connect_; }
   TFrmHelp& Help() { return *help_; }
   TFrmHistory& History() { return *history_; }
+  TFrmJobs& Jobs() { return *jobs_; }
   TCalibFrm& Calibration() { return *calibFrm_; }
   TFrmVerify& Verification() { return *frmVerify_; }
   SimulatedGauge* Gauge() { return gauge_.get(); }
@@ -84,5 +86,6 @@ private:
   std::unique_ptr<TFrmHelp> help_;
   std::unique_ptr<TFrmHistory> history_;
   std::unique_ptr<TFrmVerify> frmVerify_;
+  std::unique_ptr<TFrmJobs> jobs_;
   std::unique_ptr<SimulatedGaugePanel> panel_;
 };

@@ -9,7 +9,11 @@
 #include "imaging/bmp_codec.h"
 #include "imaging/measurement.h"
 #include "imaging/tool_image.h"
+#include "measure/job_judgement.h"
 #include "measure/numbers.h"
+#include "measure/result_numbers.h"
+#include "measure/result_texts.h"
+#include "measure/uncertainty.h"
 #include "measure/settings_file.h"
 #include "measure/units.h"
 #include "platform/atomic_file.h"
@@ -28,13 +32,16 @@ constexpr const char* kUsage =
     "  stored results V, H and D, in this order, side by side.\n"
     "  --cal INI      calibration and settings (units, digits, show flags, language,\n"
     "                 report options, SERIAL, PDFCOMPRESSION)\n"
-    "  --job ID       the JOB ID (default DEFAULT)\n"
+    "  --job ID       the JOB ID (default DEFAULT); a job of the catalogue of the home\n"
+    "                 folder adds its limits and the verdict of each result\n"
     "  --home DIR     home folder: the report goes to DIR/Reports; PRLOGO.bmp and\n"
     "                 PRLOGO.txt there are the report logo and text (default: the\n"
     "                 working folder)\n"
     "  --material M   channel material (default: MATERIAL of the INI, else steel)\n"
     "  --level L      width level, as for vqx analyse\n"
-    "  Exit codes: 0 written, 2 usage error, 3 a file could not be read or written.\n";
+    "  The gauge's U (from section VELDRAQXUNCERTAINTY of the INI) stands beside depth and width.\n"
+    "  Exit codes: 0 written, 2 usage error, 3 a file could not be read or written (also the\n"
+    "  job catalogue, or the uncertainty of a job's verdict).\n";
 
 // The texts of the main window and the report that come from the language file.
 void ApplyLanguage(const ProgramSettings& settings, ReportInputs& inputs) {
@@ -115,6 +122,31 @@ int ReportCommand(const std::vector<std::string>& args, std::FILE* out, std::FIL
   inputs.materialIndex = static_cast<int>(setup.material);
   inputs.fiberText = StrUnits(setup.state, setup.state.Fiber);
   inputs.mmLabel1 = inputs.mmLabel2 = inputs.RadiusLabel = UnitName(setup.state);
+  // For a job of the catalogue the verdicts, and the gauge's U beside the results.
+  std::optional<JobContext> job;
+  if (parsed.Option("--job")) {
+    JobContext found;
+    FileStatus status;
+    const JobLookup lookup = FindJobContext(home, inputs.jobId, setup.state, cal, found, status);
+    if (lookup == JobLookup::Unreadable) {
+      std::fprintf(err, "vqx report: %s\n", status.message.c_str());
+      return 3;
+    }
+    if (lookup == JobLookup::Found) {
+      job = found;
+      inputs.job = ReportJobOf(setup.state, found.job, std::nullopt);
+    }
+  }
+  // A refused budget leaves U out, as the main window does, and says why;
+  // a job of the catalogue cannot be judged without it (refused above).
+  UncertaintyBudget budget;
+  if (const FileStatus read = ReadUncertaintyBudget(setup.state, cal, budget); !read.ok) {
+    std::fprintf(err, "vqx report: %s\n", read.message.c_str());
+  } else {
+    const Uncertainty u = ExpandedUncertainty(budget);
+    inputs.DepthU = UncertaintyText(setup.state, u.depth);
+    inputs.WidthU = UncertaintyText(setup.state, u.width);
+  }
 
   const bool stored = parsed.positional.size() > 1;
   for (std::size_t i = 0; i < parsed.positional.size(); ++i) {
@@ -124,13 +156,17 @@ int ReportCommand(const std::vector<std::string>& args, std::FILE* out, std::FIL
       std::fprintf(err, "vqx report: %s\n", loaded.message.c_str());
       return 3;
     }
-    const ResultTexts texts = AnalyseStoredImage(setup.state, images, setup.material, setup.options).texts;
+    const MeasurementOutcome outcome = AnalyseStoredImage(setup.state, images, setup.material, setup.options);
+    const ResultTexts& texts = outcome.texts;
+    std::optional<Verdict> verdict;
+    if (job) verdict = JudgeMeasurement(*job, NumbersOf(setup.state, setup.material, outcome.shapeFound)).overall;
     if (stored) {
       ReportSnapshot& snapshot = inputs.snapshots[i];
       snapshot.down = true;
       snapshot.Img = std::move(images.rBild);
       snapshot.texts = {nullptr, texts.depth, texts.width, texts.open, texts.alphaV, texts.radius,
                         LevelEditText(setup.state), FiberEditText(setup.state)};
+      snapshot.verdict = verdict;
     } else {
       inputs.DepthResult = texts.depth;
       inputs.WidthResult = texts.width;
@@ -141,6 +177,7 @@ int ReportCommand(const std::vector<std::string>& args, std::FILE* out, std::FIL
       inputs.radiusGroupVisible = texts.radiusVisible;
       inputs.vGroupVisible = texts.alphaVisible;
       inputs.rBild = std::move(images.rBild);
+      if (inputs.job) inputs.job->verdict = verdict;
     }
   }
 

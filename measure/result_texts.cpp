@@ -1,5 +1,8 @@
 #include "measure/result_texts.h"
 
+#include <cmath>
+
+#include "measure/numbers.h"
 #include "measure/units.h"
 
 int MaskShape(int shape, const DisplayOptions& options) {
@@ -11,6 +14,8 @@ int MaskShape(int shape, const DisplayOptions& options) {
 namespace {
 
 std::string Degrees(double angle) { return std::to_string(Round(angle)) + "\u00b0"; }
+
+double InDisplayUnits(const MeasureState& state, double mm) { return mm * state.Units / 25.4; }
 
 }  // namespace
 
@@ -45,4 +50,18 @@ ResultTexts MakeResultTexts(const MeasureState& state, const TChannel& channel, 
     texts.widthRed = channel.levelOK != 0;
   }
   return texts;
+}
+
+std::string UncertaintyText(const MeasureState& state, double uMm) {
+  const double scale = std::pow(10.0, state.Digits);
+  // The small allowance keeps a U that is exactly on a step (0.006) from going up a step.
+  const double up = std::ceil(InDisplayUnits(state, uMm) * scale - 1e-6) / scale;
+  return "\u00b1 " + FormatFixed(up, state.Digits);
+}
+
+std::string LimitsText(const MeasureState& state, const Tolerance& limitsMm) {
+  auto text = [&](const std::optional<double>& limit) {
+    return limit ? FormatFixed(InDisplayUnits(state, *limit), state.Digits) : std::string("-");
+  };
+  return text(limitsMm.lower) + " .. " + text(limitsMm.upper);
 }

@@ -7,6 +7,7 @@
 
 #include "measure/material.h"
 #include "measure/records.h"
+#include "measure/verdict.h"
 
 struct DisplayOptions {
   bool showOpen = true;     // opening angle shown
@@ -34,3 +35,12 @@ struct ResultTexts {
 // `channel.shape` is read as it stands (mask it first with MaskShape).
 ResultTexts MakeResultTexts(const MeasureState& state, const TChannel& channel, Material material,
                             const DisplayOptions& options);
+
+// The gauge's U (millimetres) beside a result: "\u00b1 0.006" in the display
+// units with the result's decimals. Rounded up, never to nearest, so that
+// the U shown is never smaller than the U of the budget.
+std::string UncertaintyText(const MeasureState& state, double uMm);
+
+// Limits in millimetres in the display units with the result's decimals:
+// "0.330 .. 0.370"; an open limit shows as "-".
+std::string LimitsText(const MeasureState& state, const Tolerance& limitsMm);

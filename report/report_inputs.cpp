@@ -1,5 +1,7 @@
 #include "report/report_inputs.h"
 
+#include "measure/numbers.h"
+#include "measure/result_texts.h"
 #include "platform/language.h"
 
 ReportIcons StandardReportIcons() {
@@ -17,4 +19,32 @@ void ApplyLanguageTexts(const LanguageStore& store, ReportInputs& inputs) {
   if (const int hints = store.IndexOf("MAINHINTS"); hints >= 0) {
     for (std::size_t i = 0; i < 3; ++i) inputs.snapshotHeadings[i] = store.GetLanguageString(hints + 7 + static_cast<int>(i));
   }
+  if (const int verdicts = store.IndexOf("JOBVERDICT"); verdicts >= 0) {
+    for (std::size_t i = 0; i < 3; ++i) inputs.verdictTexts[i] = store.GetLanguageString(verdicts + 1 + static_cast<int>(i));
+  }
+  if (const int jobs = store.IndexOf("JOBSDIALOG"); jobs >= 0) {
+    for (std::size_t i = 0; i < 3; ++i) inputs.limitNames[i] = store.GetLanguageString(jobs + 3 + static_cast<int>(i));
+  }
+}
+
+ReportJob ReportJobOf(const MeasureState& state, const Job& job, std::optional<Verdict> verdict) {
+  ReportJob out;
+  out.id = job.id;
+  out.verdict = verdict;
+  out.depthLimits = LimitsText(state, job.depthTolerance);
+  out.widthLimits = LimitsText(state, job.widthTolerance);
+  if (job.angleTolerance.Any()) {
+    auto text = [](const std::optional<double>& v) { return v ? FormatFixed(*v, 1) : std::string("-"); };
+    out.openLimits = text(job.angleTolerance.lower) + " .. " + text(job.angleTolerance.upper);
+  }
+  return out;
+}
+
+const std::string& VerdictTextOf(const ReportInputs& inputs, Verdict verdict) {
+  switch (verdict) {
+    case Verdict::Ok: return inputs.verdictTexts[0];
+    case Verdict::NotOk: return inputs.verdictTexts[1];
+    case Verdict::NotDecidable: return inputs.verdictTexts[2];
+  }
+  return inputs.verdictTexts[2];
 }

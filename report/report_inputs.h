@@ -7,11 +7,14 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/bitmap.h"
+#include "measure/job_catalogue.h"
 #include "measure/records.h"
+#include "measure/verdict.h"
 #include "report/report_artwork.h"
 
 class LanguageStore;
@@ -63,6 +66,17 @@ struct ReportSnapshot {
   bool down = false;
   Bitmap Img;
   TResult texts;  // Depth, Width, AngleO, Angle, Radius, Level, Fiber (Img unused)
+  std::optional<Verdict> verdict;  // of its job, when it was judged against one
+};
+
+// The job of a measurement report (kinds 1 and 2) when its JOB ID is one of
+// the catalogue; without one the report shows no verdict and no limits.
+struct ReportJob {
+  std::string id;                  // the job judged against, as the catalogue spells it
+  std::optional<Verdict> verdict;  // of the current result (kind 1)
+  std::string depthLimits;         // "0.330 .. 0.370" in the units of the results
+  std::string widthLimits;
+  std::string openLimits;          // degrees; empty when the job does not limit the angle
 };
 
 struct ReportInputs {
@@ -101,6 +115,13 @@ struct ReportInputs {
   std::string OpenResult;
   std::string RadiusResult;
   std::string AlphaV;
+  std::string DepthU;                  // texts of DepthU and WidthU ("\u00b1 0.006"); empty: none shown
+  std::string WidthU;
+  std::optional<ReportJob> job;
+  // The verdicts OK, NOT OK, NOT DECIDABLE (language section "JOBVERDICT"
+  // 1 .. 3) and the names of the limited characteristics ("JOBSDIALOG" 3 .. 5).
+  std::array<std::string, 3> verdictTexts{"OK", "NOT OK", "NOT DECIDABLE"};
+  std::array<std::string, 3> limitNames{"Depth", "Width", "Opening angle"};
   std::string mmLabel1 = "mm";         // unit labels of depth, width, radius
   std::string mmLabel2 = "mm";
   std::string RadiusLabel = "mm";
@@ -119,6 +140,12 @@ struct ReportInputs {
 
 // The texts of the record that come from the language file: the JOB ID
 // caption and the material items (section "MAINPANEL" offsets 1 and 2, 4, 3)
-// and the headings of the stored results ("MAINHINTS" 7, 8, 9). A missing
-// section leaves the texts as they are.
+// the headings of the stored results ("MAINHINTS" 7, 8, 9), the verdicts and
+// the names of the limits. A missing section leaves the texts as they are.
 void ApplyLanguageTexts(const LanguageStore& store, ReportInputs& inputs);
+
+// The report's view of `job` with the display units and decimals of `state`.
+ReportJob ReportJobOf(const MeasureState& state, const Job& job, std::optional<Verdict> verdict);
+
+// The text of `verdict` in the report's language.
+const std::string& VerdictTextOf(const ReportInputs& inputs, Verdict verdict);

@@ -66,6 +66,23 @@ const std::string& MaterialText(const ReportInputs& in) {
   return in.materialItems[static_cast<std::size_t>(index)];
 }
 
+// The gauge's U small beside a result row whose unit stands at `unitX`; the
+// font of the rows (bold 12) is set again afterwards.
+void PrintU(ReportPage& page, double unitX, double y, const std::string& u) {
+  if (u.empty()) return;
+  page.Font(false, 8);
+  page.Text(unitX + 32, y + 4, u);
+  page.Font(true, 12);
+}
+
+// The job's limits, one line each, in font 8 or 9 from `y` down.
+void PrintLimits(ReportPage& page, const ReportInputs& in, double x, double y, double step) {
+  const ReportJob& job = *in.job;
+  page.Text(x, y, in.limitNames[0] + " " + job.depthLimits + " " + in.mmLabel1);
+  page.Text(x, y + step, in.limitNames[1] + " " + job.widthLimits + " " + in.mmLabel2);
+  if (!job.openLimits.empty()) page.Text(x, y + 2 * step, in.limitNames[2] + " " + job.openLimits + "\u00b0");
+}
+
 void PrintMeasurement(ReportPage& page, const ReportInputs& in) {
   page.Font(false, 9);
   page.Text(24, 102, SerialLine(kProductName, in));
@@ -78,9 +95,11 @@ void PrintMeasurement(ReportPage& page, const ReportInputs& in) {
   page.Picture(in.icons.depth, 24, 180, 50, 16, false);
   page.Text(100, 180, in.DepthResult);
   page.Text(150, 180, in.mmLabel1);
+  PrintU(page, 150, 180, in.DepthU);
   page.Picture(in.icons.width, 24, 210, 50, 16, false);
   page.Text(100, 210, in.WidthResult);
   page.Text(150, 210, in.mmLabel2);
+  PrintU(page, 150, 210, in.WidthU);
   if (in.openGroupVisible) {
     page.Picture(in.icons.openingAngle, 24, 240, 50, 16, false);
     page.Text(100, 240, in.OpenResult);
@@ -91,6 +110,17 @@ void PrintMeasurement(ReportPage& page, const ReportInputs& in) {
   } else if (in.vGroupVisible) {
     page.Picture(in.icons.flankAngle, 24, 240, 50, 16, false);
     page.Text(100, 240, in.AlphaV);
+  }
+  if (in.job) {
+    // The decision beside the results: the job, its verdict large, its limits.
+    page.Font(false, 9);
+    page.Text(320, 180, in.jobIdLabel + " " + in.job->id);
+    if (in.job->verdict) {
+      page.Font(true, 16);
+      page.Text(320, 194, VerdictTextOf(in, *in.job->verdict));
+    }
+    page.Font(false, 9);
+    PrintLimits(page, in, 320, 218, 12);
   }
   page.Picture(in.rBild, 24, 300, 500, 400, true);
 }
@@ -115,6 +145,11 @@ void PrintStoredResults(ReportPage& page, const ReportInputs& in) {
   page.Text(24, 125, in.jobIdLabel + ":");
   page.Font(true, 12);
   page.Text(180, 125, in.jobId);
+  if (in.job) {
+    page.Font(false, 8);
+    PrintLimits(page, in, 320, 112, 11);
+    page.Font(true, 12);
+  }
   page.Picture(in.icons.depth, 24, 180, 50, 16, false);
   page.Picture(in.icons.width, 24, 210, 50, 16, false);
   if (in.showOpen) page.Picture(in.icons.openingAngle, 24, 240, 50, 16, false);
@@ -129,8 +164,10 @@ void PrintStoredResults(ReportPage& page, const ReportInputs& in) {
     page.Text(c.valueX, 150, in.snapshotHeadings[i]);
     page.Text(c.valueX, 180, r.Depth);
     page.Text(c.unitX, 180, in.mmLabel1);
+    PrintU(page, c.unitX, 180, in.DepthU);
     page.Text(c.valueX, 210, r.Width);
     page.Text(c.unitX, 210, in.mmLabel2);
+    PrintU(page, c.unitX, 210, in.WidthU);
     if (in.showOpen) page.Text(c.valueX, 240, r.AngleO);
     if (in.showRadius) {
       page.Text(c.valueX, 270, r.Radius);
@@ -142,6 +179,7 @@ void PrintStoredResults(ReportPage& page, const ReportInputs& in) {
       page.Text(c.valueX, 330, value);
       page.Text(c.unitX, 330, unit);
     }
+    if (in.job && snapshot.verdict) page.Text(c.valueX, 356, VerdictTextOf(in, *snapshot.verdict));
     page.Picture(snapshot.Img, c.pictureX, 380, 180, 144, true);
   }
 }

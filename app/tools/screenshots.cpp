@@ -25,6 +25,7 @@
 
 #include "app/about_dialog.h"
 #include "app/history_window.h"
+#include "app/jobs_dialog.h"
 #include "app/main_window.h"
 #include "app/program.h"
 #include "app/settings_dialog.h"
@@ -319,5 +320,24 @@ int main(int argc, char** argv) {
     PumpUntil([] { return false; }, 300);
     Save(&history, out / "history.png");
   }
+  // The jobs window with two jobs entered (not saved) and a third refused.
+  TFrmJobs& jobs = program.Jobs();
+  jobs.Open();
+  jobs.show();
+  const char* const entries[][7] = {{"12-345", "0.52", "", "0.50", "0.54", "1.40", "0.03"},
+                                    {"R-06", "0.6", "0.05", "", "", "1.2", "0.05"},
+                                    {"W-17", "5", "0.02", "", "", "1.6", "0.05"}};
+  for (const auto& e : entries) {
+    jobs.IdEdit->setText(e[0]);
+    jobs.DepthEdit->setText(e[1]);
+    jobs.DepthTolEdit->setText(e[2]);
+    jobs.DepthMinEdit->setText(e[3]);
+    jobs.DepthMaxEdit->setText(e[4]);
+    jobs.WidthEdit->setText(e[5]);
+    jobs.WidthTolEdit->setText(e[6]);
+    jobs.PutbtnClick();
+  }
+  PumpUntil([] { return false; }, 200);
+  Save(&jobs, out / "jobs.png");
   return 0;
 }

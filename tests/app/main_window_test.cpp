@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include <cmath>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,8 @@
 #include "history/history.h"
 #include "measure/calibration_file.h"
 #include "measure/job_catalogue.h"
+#include "measure/numbers.h"
+#include "measure/uncertainty.h"
 #include "measure/settings_file.h"
 #include "platform/atomic_file.h"
 #include "shell/startup.h"
@@ -258,10 +261,17 @@ TEST(MainWindowMeasurement, VerdictStripAndHistoryOfAJob) {
     const QString number = QStringLiteral("recorded #%1").arg(++recorded);
     ASSERT_TRUE(PumpUntil([&] { return main.HistoryStatus->text() == number; }))
         << main.HistoryStatus->text().toStdString() << main.HistoryStatus->toolTip().toStdString();
+    // What a report of this result gets: the verdict only with a job of the catalogue.
+    const ReportInputs report = main.ReportRecord();
+    EXPECT_EQ(report.DepthU, main.DepthU->text().toStdString());
     if (!c.verdict) {
       EXPECT_FALSE(main.VerdictStrip->isVisibleTo(&main));
+      EXPECT_FALSE(report.job);
       continue;
     }
+    ASSERT_TRUE(report.job && report.job->verdict);
+    EXPECT_EQ(VerdictTextOf(report, *report.job->verdict), c.verdict);
+    EXPECT_EQ(report.job->id, QString(c.job).toUpper().toStdString());  // as the catalogue spells it
     EXPECT_TRUE(main.VerdictStrip->isVisibleTo(&main));
     EXPECT_TRUE(main.VerdictStrip->text().contains(QString(">%1</b>").arg(c.verdict)))
         << main.VerdictStrip->text().toStdString();
@@ -277,6 +287,45 @@ TEST(MainWindowMeasurement, VerdictStripAndHistoryOfAJob) {
   EXPECT_FALSE(records[2].verdict);
   EXPECT_EQ(records[2].jobId, "DEFAULT");
   EXPECT_TRUE(std::filesystem::exists(f.home / records[0].image));
+}
+
+// The gauge's U of the demo calibration beside the depth and the width
+// after a measurement: the budget's U rounded up to the result's decimals.
+TEST(MainWindowMeasurement, UncertaintyBesideTheResults) {
+  ProgramFixture f;
+  f.Start();
+  TFrmMain& main = f.program->Main();
+  main.FormActivate();
+  AppContext& context = f.program->Context();
+  UncertaintyBudget budget;
+  ASSERT_TRUE(ReadUncertaintyBudget(context.state, context.cf_inifile, budget).ok);
+  const Uncertainty u = ExpandedUncertainty(budget);
+  ASSERT_EQ(context.state.Units, 25.4);
+  const double step = std::pow(10.0, context.state.Digits);
+  auto expected = [&](double mm) {
+    return QString::fromUtf8("\u00b1 ") + QString::fromStdString(FormatFixed(std::ceil(mm * step - 1e-6) / step, context.state.Digits));
+  };
+  main.DepthU->clear();
+  main.WidthU->clear();
+  ASSERT_TRUE(GoLive(f));
+  main.Capturebtn->click();
+  ASSERT_TRUE(PumpUntil([&] { return main.DepthResult->text() != "0.000"; })) << "no result";
+  EXPECT_EQ(main.DepthU->text(), expected(u.depth));
+  EXPECT_EQ(main.WidthU->text(), expected(u.width));
+  EXPECT_NE(expected(u.depth), expected(u.width));  // so that a swap shows
+
+  // A verification that keeps a new budget input: the U shown follows once it closes.
+  f.user.beforeModal = [&](QDialog*) {
+    std::ofstream(context.cf_inifile, std::ios::app) << "\r\n[VELDRAQXUNCERTAINTY]\r\nREFU=0.03\r\n";
+  };
+  main.Verify1Click();
+  f.user.beforeModal = nullptr;
+  ASSERT_TRUE(ReadUncertaintyBudget(context.state, context.cf_inifile, budget).ok);
+  ASSERT_DOUBLE_EQ(budget.referenceU, 0.03);
+  const Uncertainty changed = ExpandedUncertainty(budget);
+  EXPECT_NE(expected(changed.depth), expected(u.depth));
+  EXPECT_EQ(main.DepthU->text(), expected(changed.depth));
+  EXPECT_EQ(main.WidthU->text(), expected(changed.width));
 }
 
 // A damaged history is named once; the measurements go on and are shown.

@@ -345,9 +345,33 @@ TEST(VqxCommand, ReportOfOneScanAndOfStoredScans) {
   EXPECT_EQ(std::filesystem::path(onePath).parent_path(), folder.Path() / "Reports");
   EXPECT_EQ(std::filesystem::path(onePath).filename().string().rfind("VQX_A_7_", 0), 0u) << onePath;
   const std::string oneText = PdfText(onePath);
-  for (const char* expected : {"VELDRA QX Report", "Serial Number: 00057", "Die Works Example", "Hall B", "Steel", onePath.c_str()}) {
+  for (const char* expected : {"VELDRA QX Report", "Serial Number: 00057", "Die Works Example", "Hall B", "Steel", onePath.c_str(),
+                               "\u00b1 0.0"}) {
     EXPECT_NE(oneText.find(expected), std::string::npos) << expected << " in " << oneText;
   }
+  // A/7 is no job of the catalogue: no limits, no verdict.
+  EXPECT_EQ(oneText.find("Depth "), std::string::npos) << oneText;
+
+  // A job of the catalogue that the channel meets well: its limits and OK.
+  ASSERT_EQ(Vqx("jobs add R-06 --depth 0.6 --depth-tol 0.2 --width 1.2 --width-min 0.8 --width-max 1.6 --home " + home, folder)
+                .exitCode, 0);
+  const VqxRun judged = Vqx("report " + v + " --cal " + ini + " --home " + home + " --job R-06", folder);
+  ASSERT_EQ(judged.exitCode, 0) << judged.err;
+  const std::string judgedText = PdfText(FirstLine(judged.out));
+  for (const char* expected : {"JOB ID: R-06", "\nOK\n", "Depth 0.400 .. 0.800 mm", "Width 0.800 .. 1.600 mm", "\u00b1 0.0"}) {
+    EXPECT_NE(judgedText.find(expected), std::string::npos) << expected << " in " << judgedText;
+  }
+
+  // A refused uncertainty budget: the report without U and the reason; no verdict can be given.
+  const std::string refused = (folder / "REFUSED.INI").string();
+  std::ofstream(refused) << "[VELDRAQX]\r\nSERIAL=57\r\n[VELDRAQXCAL]\r\nCALVER=1\r\n[VELDRAQXUNCERTAINTY]\r\nREFU=0.5\r\n";
+  const VqxRun withoutU = Vqx("report " + v + " --cal " + refused + " --home " + home, folder);
+  ASSERT_EQ(withoutU.exitCode, 0) << withoutU.err;
+  EXPECT_NE(withoutU.err.find("key REFU"), std::string::npos) << withoutU.err;
+  EXPECT_EQ(PdfText(FirstLine(withoutU.out)).find("\u00b1"), std::string::npos);
+  const VqxRun notJudged = Vqx("report " + v + " --cal " + refused + " --home " + home + " --job R-06", folder);
+  EXPECT_EQ(notJudged.exitCode, 3);
+  EXPECT_NE(notJudged.err.find("key REFU"), std::string::npos) << notJudged.err;
 
   const VqxRun two = Vqx("report " + v + " " + h + " --cal " + ini + " --home " + home, folder);
   ASSERT_EQ(two.exitCode, 0) << two.err;

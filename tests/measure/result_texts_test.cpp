@@ -139,4 +139,30 @@ TEST(Material, TableAndStoredIndex) {
   EXPECT_FALSE(ParseMaterial("wood", m));
 }
 
+// U and job limits in the units and decimals of the result texts; U rounded up.
+TEST(ResultTexts, UncertaintyAndLimitsInDisplayUnits) {
+  struct Case {
+    double units;
+    int digits;
+    double uMm;
+    const char* u;
+    Tolerance limits;
+    const char* limitsText;
+  };
+  const Case cases[] = {
+      {25.4, 3, 0.006, "\u00b1 0.006", {0.33, 0.37}, "0.330 .. 0.370"},
+      {25.4, 3, 0.0061, "\u00b1 0.007", {std::nullopt, 0.4}, "- .. 0.400"},
+      {25.4, 2, 0.0001, "\u00b1 0.01", {1.35, std::nullopt}, "1.35 .. -"},
+      {1, 4, 0.006, "\u00b1 0.0003", {0.254, 0.508}, "0.0100 .. 0.0200"},
+      {1000, 2, 0.0254, "\u00b1 1.00", {0.254, 0.508}, "10.00 .. 20.00"},
+  };
+  for (const Case& c : cases) {
+    MeasureState state;
+    state.Units = c.units;
+    state.Digits = c.digits;
+    EXPECT_EQ(UncertaintyText(state, c.uMm), c.u) << c.units << " " << c.uMm;
+    EXPECT_EQ(LimitsText(state, c.limits), c.limitsText) << c.units;
+  }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "imaging/bmp_codec.h"
 #include "imaging/png_codec.h"
 #include "platform/atomic_file.h"
+#include "platform/language.h"
 #include "report/report_composer.h"
 #include "report/report_layouts.h"
 #include "tests/report/poppler_tools.h"
@@ -184,6 +185,73 @@ TEST(ReportPdf, MeasurementReportThirdRowAndMaterialByTheWindow) {
       EXPECT_FALSE(HasWordAt(outcome.path, 240));
     }
   }
+}
+
+// U small beside depth and width; with a job its verdict in the report's
+// language and its limits beside the results, without one neither.
+TEST(ReportPdf, MeasurementReportWithUAndTheVerdictOfItsJob) {
+  const struct {
+    const char* language;
+    std::optional<ReportJob> job;
+    std::vector<Expected> texts;
+  } cases[] = {
+      {"English",
+       ReportJob{"12-345", Verdict::NotDecidable, "0.480 .. 0.520", "1.000 .. -", "18.0 .. 24.0"},
+       {{320, 180, "JOB ID: 12-345"}, {320, 194, "NOT DECIDABLE"}, {320, 218, "Depth 0.480 .. 0.520 mm"},
+        {320, 230, "Width 1.000 .. - mm"}, {320, 242, "Opening angle 18.0 .. 24.0\u00b0"}}},
+      {"German",
+       ReportJob{"R-06", Verdict::Ok, "0.400 .. 0.600", "0.900 .. 1.100", ""},
+       {{320, 180, "AUFTRAG: R-06"}, {320, 194, "i.O."}, {320, 218, "Tiefe 0.400 .. 0.600 mm"},
+        {320, 230, "Breite 0.900 .. 1.100 mm"}, {320, 242, ""}}},
+      {"English", std::nullopt, {{320, 180, ""}, {320, 194, ""}, {320, 218, ""}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    TempFolder home;
+    ReportInputs in = ExampleInputs(home.Path());
+    LanguageStore store;
+    ASSERT_TRUE(store.LoadLanguage(std::filesystem::path(VQX_SOURCE_DIR) / "data", c.language).ok);
+    ApplyLanguageTexts(store, in);
+    in.DepthU = "\u00b1 0.019";
+    in.WidthU = "\u00b1 0.011";
+    in.job = c.job;
+    ReportEnvironment environment = QuietEnvironment();
+    ReportComposer composer;
+    const ReportOutcome outcome = composer.CreatePDF(kMeasurementReport, in, environment);
+    ASSERT_TRUE(outcome.status.ok) << outcome.status.message;
+    std::vector<Expected> expected = c.texts;
+    expected.insert(expected.end(), {{100, 180, "0.512"}, {150, 180, "mm"}, {182, 184, "\u00b1 0.019"},
+                                     {100, 210, "1.034"}, {150, 210, "mm"}, {182, 214, "\u00b1 0.011"}});
+    ExpectTexts(outcome.path, expected);
+    if (!c.job) {
+      std::string text = RunTool("pdftotext '" + outcome.path.string() + "' -");
+      // The footer's path is a random folder name: it might hold "OK".
+      for (std::size_t at; (at = text.find(outcome.path.string())) != std::string::npos;) text.erase(at, outcome.path.string().size());
+      for (const std::string& verdict : in.verdictTexts) EXPECT_EQ(text.find(verdict), std::string::npos) << verdict;
+    }
+  }
+}
+
+// Each stored result with its U and, with a job, its verdict under it; the limits at the top.
+TEST(ReportPdf, StoredResultsWithUAndVerdicts) {
+  TempFolder home;
+  ReportInputs in = ExampleInputs(home.Path());
+  in.snapshots[0].down = in.snapshots[2].down = true;
+  in.snapshots[0].verdict = Verdict::NotOk;
+  in.snapshots[2].verdict = Verdict::Ok;
+  in.DepthU = "\u00b1 0.019";
+  in.WidthU = "\u00b1 0.011";
+  in.job = ReportJob{"12-345", std::nullopt, "0.480 .. 0.520", "1.000 .. 1.020", ""};
+  ReportEnvironment environment = QuietEnvironment();
+  ReportComposer composer;
+  const ReportOutcome outcome = composer.CreatePDF(kStoredResultsReport, in, environment);
+  ASSERT_TRUE(outcome.status.ok) << outcome.status.message;
+  ExpectTexts(outcome.path, {
+      {320, 112, "Depth 0.480 .. 0.520 mm"}, {320, 123, "Width 1.000 .. 1.020 mm"},
+      {100, 180, "0.500"}, {182, 184, "\u00b1 0.019"}, {182, 214, "\u00b1 0.011"},
+      {450, 180, "0.502"}, {532, 184, "\u00b1 0.019"},
+      {100, 356, "NOT OK"}, {250, 356, ""}, {450, 356, "OK"},
+  });
 }
 
 TEST(ReportPdf, StoredResultsWithOnlyTheHorizontalSnapshot) {
