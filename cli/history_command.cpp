@@ -1,5 +1,5 @@
 // vqx history: the recorded measurements of a home folder, filtered, as text,
-// JSON, CSV or a Q-DAS DFQ file.
+// JSON, CSV or a Q-DAS DFQ file, and the gauge study of each verification.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
