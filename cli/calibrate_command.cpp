@@ -80,6 +80,7 @@ public:
     loaded_ = LoadStationState(fileInUse_, setup_.state);
     serialGiven_ = serial >= 0;
     station_.controls.SNEdit = serialGiven_ ? std::to_string(serial) : setup_.state.SNEditText;
+    station_.RecordCaptures();
   }
 
   // The whole calibration; the exit code of the command.

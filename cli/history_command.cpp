@@ -1,5 +1,6 @@
 // vqx history: the recorded measurements of a home folder, filtered, as text,
-// JSON, CSV or a Q-DAS DFQ file.
+// JSON, CSV or a Q-DAS DFQ file, and the gauge study of each verification.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -9,6 +10,7 @@
 #include "cli/command_output.h"
 #include "cli/commands.h"
 #include "cli/json_writer.h"
+#include "history/gauge_study.h"
 #include "history/history.h"
 #include "history/history_export.h"
 #include "measure/job_catalogue.h"
@@ -19,14 +21,21 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: vqx history [--home DIR] [--job ID] [--since ISO] [--until ISO] [--serial N] [--verdict V]\n"
-    "                   [--json | --csv | --dfq FILE]\n"
+    "                   [--purpose P] [--json | --csv | --dfq FILE]\n"
+    "       vqx history --studies [--home DIR] [--serial N] [--since ISO] [--until ISO] [--json]\n"
     "  The measurements recorded in VELDRAQXHISTORY.sqlite of the home folder (default: the\n"
     "  working folder), oldest first: one line each, or\n"
     "  --json        an array of records (numbers in mm and degrees, verdict null without a job)\n"
     "  --csv         RFC 4180 with a header row (UTF-8, ISO 8601 times, numbers with a point)\n"
     "  --dfq FILE    the records of --job as a Q-DAS DFQ file (AQDEF K-field form)\n"
     "  --since, --until  ISO 8601 times or dates, inclusive (2026-12-01, 2026-12-11T18:00:00+01:00)\n"
+    "  --purpose P   only the records of P: measurement, series, calibration or verification\n"
+    "  --studies     the type-1 gauge study of each verification, oldest first: per depth and\n"
+    "                width n, reference, mean, s, bias, Cg and Cgk, and whether the gauge is\n"
+    "                capable (Cg and Cgk at least 1.33)\n"
     "  Exit codes: 0 done, 2 usage error, 3 the history could not be read or the file written.\n";
+
+constexpr const char* kPurposes[] = {"measurement", "series", "calibration", "verification"};
 
 void Optional(JsonWriter& json, const char* key, const std::optional<double>& value) {
   json.Key(key);
@@ -96,7 +105,64 @@ void WriteRecord(JsonWriter& json, const HistoryRecord& r) {
   }
   json.Key("image");
   json.String(r.image);
+  json.Key("session");
+  json.String(r.session);
+  Optional(json, "referenceDepthMm", r.referenceDepthMm);
+  Optional(json, "referenceWidthMm", r.referenceWidthMm);
+  Optional(json, "toleranceDepthMm", r.toleranceDepthMm);
+  Optional(json, "toleranceWidthMm", r.toleranceWidthMm);
   json.EndObject();
+}
+
+void Optional(JsonWriter& json, const char* key, const std::optional<bool>& value) {
+  json.Key(key);
+  if (value) json.Bool(*value);
+  else json.Null();
+}
+
+void WriteCharacteristic(JsonWriter& json, const char* key, const CharacteristicStudy& c) {
+  json.Key(key);
+  json.BeginObject();
+  json.Key("n");
+  json.Integer(c.n);
+  Optional(json, "referenceMm", c.reference);
+  Optional(json, "toleranceMm", c.tolerance);
+  Optional(json, "meanMm", c.mean);
+  Optional(json, "sMm", c.s);
+  Optional(json, "biasMm", c.bias);
+  Optional(json, "cg", c.cg);
+  Optional(json, "cgk", c.cgk);
+  Optional(json, "capable", c.capable);
+  json.EndObject();
+}
+
+void WriteStudy(JsonWriter& json, const GaugeStudy& study) {
+  json.BeginObject();
+  for (const auto& [key, value] : {std::pair{"session", &study.session}, std::pair{"time", &study.time},
+                                   std::pair{"serial", &study.serial},
+                                   std::pair{"calibrationFile", &study.calibrationFile}}) {
+    json.Key(key);
+    json.String(*value);
+  }
+  WriteCharacteristic(json, "depth", study.depth);
+  WriteCharacteristic(json, "width", study.width);
+  Optional(json, "capable", study.capable);
+  json.EndObject();
+}
+
+std::string Verdict(const std::optional<bool>& capable) { return capable ? (*capable ? "yes" : "no") : "-"; }
+
+std::string StudyLine(const GaugeStudy& study) {
+  auto number = [](const std::optional<double>& v, int decimals) {
+    return v ? FormatFixed(*v, decimals) : std::string("-");
+  };
+  auto characteristic = [&](const char* name, const CharacteristicStudy& c) {
+    return std::string(name) + " n " + std::to_string(c.n) + " ref " + number(c.reference, 3) + " T " +
+           number(c.tolerance, 3) + " mean " + number(c.mean, 4) + " s " + number(c.s, 4) + " bias " +
+           number(c.bias, 4) + " Cg " + number(c.cg, 2) + " Cgk " + number(c.cgk, 2);
+  };
+  return study.time + " SN " + study.serial + ": " + characteristic("depth", study.depth) + "; " +
+         characteristic("width", study.width) + "; capable " + Verdict(study.capable);
 }
 
 std::string Line(const HistoryRecord& r) {
@@ -112,13 +178,31 @@ std::string Line(const HistoryRecord& r) {
 std::string Since(const std::string& text) { return text.size() == 10 ? text + "T00:00:00" : text; }
 std::string Until(const std::string& text) { return text.size() == 10 ? text + "T23:59:59~" : text; }
 
+int Studies(const HistoryDb& db, const HistoryFilter& filter, bool json, std::FILE* out, std::FILE* err) {
+  std::vector<GaugeStudy> studies;
+  if (const FileStatus read = ReadGaugeStudies(db, filter, studies); !read.ok) {
+    PrintError(err, "history", read.message);
+    return 3;
+  }
+  if (json) {
+    JsonWriter writer;
+    writer.BeginArray();
+    for (const GaugeStudy& study : studies) WriteStudy(writer, study);
+    writer.EndArray();
+    std::fprintf(out, "%s\n", writer.Text().c_str());
+  } else {
+    for (const GaugeStudy& study : studies) std::fprintf(out, "%s\n", StudyLine(study).c_str());
+  }
+  return FlushResults(out, err, "history") ? 0 : 3;
+}
+
 }  // namespace
 
 int HistoryCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   ParsedArguments parsed;
   std::string error;
-  if (!ParseArguments(args, {"--home", "--job", "--since", "--until", "--serial", "--verdict", "--dfq"},
-                      {"--json", "--csv", "--help"}, parsed, error)) {
+  if (!ParseArguments(args, {"--home", "--job", "--since", "--until", "--serial", "--verdict", "--purpose", "--dfq"},
+                      {"--json", "--csv", "--studies", "--help"}, parsed, error)) {
     PrintError(err, "history", error + " (try vqx history --help)");
     return 2;
   }
@@ -129,6 +213,16 @@ int HistoryCommand(const std::vector<std::string>& args, std::FILE* out, std::FI
   const int formats = parsed.Has("--json") + parsed.Has("--csv") + (parsed.Option("--dfq") ? 1 : 0);
   if (formats > 1) error = "--json, --csv and --dfq exclude each other";
   if (parsed.Option("--dfq") && !parsed.Option("--job")) error = "--dfq needs --job: a DFQ file holds one part";
+  if (const auto purpose = parsed.Option("--purpose");
+      purpose && std::find(std::begin(kPurposes), std::end(kPurposes), *purpose) == std::end(kPurposes)) {
+    error = "--purpose must be measurement, series, calibration or verification";
+  }
+  if (parsed.Has("--studies")) {
+    for (const char* other : {"--job", "--verdict", "--purpose", "--dfq"}) {
+      if (parsed.Option(other)) error = std::string("--studies takes no ") + other;
+    }
+    if (parsed.Has("--csv")) error = "--studies takes no --csv";
+  }
   if (!parsed.positional.empty()) error = "unexpected argument '" + parsed.positional.front() + "'";
   if (!error.empty()) {
     PrintError(err, "history", error + " (try vqx history --help)");
@@ -146,6 +240,8 @@ int HistoryCommand(const std::vector<std::string>& args, std::FILE* out, std::FI
   if (const auto until = parsed.Option("--until")) filter.until = Until(*until);
   filter.serial = parsed.Option("--serial");
   filter.verdict = parsed.Option("--verdict");
+  filter.purpose = parsed.Option("--purpose");
+  if (parsed.Has("--studies")) return Studies(*db, filter, parsed.Has("--json"), out, err);
   std::vector<HistoryRecord> records;
   if (const FileStatus read = db->Query(filter, records); !read.ok) {
     PrintError(err, "history", read.message);

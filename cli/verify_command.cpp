@@ -76,6 +76,7 @@ public:
         output_(json, out) {
     loaded_ = LoadStationState(home / kSettingsFileName, setup_.state);
     serial_ = GetSerial(setup_.state);
+    station_.RecordCapturesIn(home);
   }
 
   // `captures` of the target (the edits, or the depth and width given); the

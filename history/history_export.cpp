@@ -46,7 +46,8 @@ std::string HistoryCsv(const std::vector<HistoryRecord>& records) {
   std::string csv =
       "id,time,purpose,serial,job_id,material,depth_mm,width_mm,radius_mm,open_deg,alpha_v_deg,depth_text,"
       "width_text,radius_text,open_text,units,shape,level_ok,verdict,depth_verdict,width_verdict,depth_u_mm,"
-      "width_u_mm,pixel_per_inch,z_factor,lut,calibration_file,calibration_time,level,fibre,image\r\n";
+      "width_u_mm,pixel_per_inch,z_factor,lut,calibration_file,calibration_time,level,fibre,image,session,"
+      "reference_depth_mm,reference_width_mm,tolerance_depth_mm,tolerance_width_mm\r\n";
   for (const HistoryRecord& r : records) {
     const std::string fields[] = {
         std::to_string(r.id), r.time, r.purpose, r.serial, r.jobId, r.material,
@@ -54,7 +55,8 @@ std::string HistoryCsv(const std::vector<HistoryRecord>& records) {
         r.depthText, r.widthText, r.radiusText, r.openText, r.units, std::to_string(r.shape),
         std::to_string(r.levelOK), r.verdict.value_or(""), r.depthVerdict.value_or(""), r.widthVerdict.value_or(""),
         Number(r.depthU), Number(r.widthU), Number(r.pixelPerInch), Number(r.zFactor), r.table, r.calibrationFile,
-        r.calibrationTime, Number(r.level), Number(r.fibre), r.image};
+        r.calibrationTime, Number(r.level), Number(r.fibre), r.image, r.session, Number(r.referenceDepthMm),
+        Number(r.referenceWidthMm), Number(r.toleranceDepthMm), Number(r.toleranceWidthMm)};
     bool first = true;
     for (const std::string& f : fields) {
       csv += (first ? "" : ",") + Field(f);

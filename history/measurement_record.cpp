@@ -42,10 +42,7 @@ void RemoveOldImages(const std::filesystem::path& folder, int days) {
 
 }  // namespace
 
-HistoryRecord MeasurementRecord(const MeasureState& state, Material material, const ResultNumbers& numbers,
-                                const ResultTexts& t, const std::string& units, int shapeFound,
-                                const std::optional<Judgement>& judgement,
-                                const std::filesystem::path& calibrationFile) {
+HistoryRecord CalibrationRecord(const MeasureState& state, const std::filesystem::path& calibrationFile) {
   HistoryRecord r;
   r.time = NowIso8601();
   r.serial = state.SNEditText;
@@ -55,10 +52,19 @@ HistoryRecord MeasurementRecord(const MeasureState& state, Material material, co
   r.pixelPerInch = cal.PixelPerInch;
   r.zFactor = cal.ZFaktor;
   r.table = Table(cal);
-  r.jobId = judgement ? judgement->jobId : "";
-  r.material = SettingsOf(material).name;
   r.level = state.Level;
   r.fibre = state.Fiber;
+  r.levelOK = state.MyChannel.levelOK;
+  return r;
+}
+
+HistoryRecord MeasurementRecord(const MeasureState& state, Material material, const ResultNumbers& numbers,
+                                const ResultTexts& t, const std::string& units, int shapeFound,
+                                const std::optional<Judgement>& judgement,
+                                const std::filesystem::path& calibrationFile) {
+  HistoryRecord r = CalibrationRecord(state, calibrationFile);
+  r.jobId = judgement ? judgement->jobId : "";
+  r.material = SettingsOf(material).name;
   r.depthMm = Value(numbers.depthMm);
   r.widthMm = Value(numbers.widthMm);
   r.radiusMm = Value(numbers.radiusMm);
@@ -70,7 +76,6 @@ HistoryRecord MeasurementRecord(const MeasureState& state, Material material, co
   r.openText = t.open;
   r.units = units;
   r.shape = shapeFound;
-  r.levelOK = state.MyChannel.levelOK;
   if (const auto& j = judgement) {
     r.verdict = std::string(VerdictText(j->overall));
     r.depthVerdict = std::string(VerdictText(j->depth));

@@ -19,6 +19,11 @@
 // HISTORYDAYS of section [VELDRAQX] of the settings file, 0 keeps none).
 inline constexpr int kDefaultHistoryDays = 90;
 
+// A record of now with the gauge's serial and the calibration of `state`
+// (read from `calibrationFile`): its scale, depth factor and table, and the
+// level, fibre and channel found; the caller fills in what was measured.
+HistoryRecord CalibrationRecord(const MeasureState& state, const std::filesystem::path& calibrationFile);
+
 // The record of one measurement made with `state` (its calibration and
 // settings, read from `calibrationFile`), now.
 HistoryRecord MeasurementRecord(const MeasureState& state, Material material, const ResultNumbers& numbers,

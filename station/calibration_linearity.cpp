@@ -24,6 +24,8 @@ void CalibrationStation::AddGraph(double /*dx*/, double depth) {
   const std::string s = StrUnits(state_, a);
   const int n = static_cast<int>(chart_.channel.size());
   if (n >= kLinearityPoints) return;
+  RecordCapture(depth > 0 ? PixelsInMm(state_.ImgCalibration, a) : std::nullopt, std::nullopt, verRef_[n],
+                std::nullopt, kLinearityTolerance, std::nullopt);
   const double delta = v - verRef_[n];
   if (WithinTolerance(delta, kLinearityTolerance)) {
     panel_.PlayMySound(StationSound::OK);

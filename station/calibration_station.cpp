@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "history/measurement_record.h"
 #include "measure/calibration_file.h"
 #include "measure/mymath.h"
 #include "measure/numbers.h"
@@ -90,6 +91,7 @@ void CalibrationStation::RefreshbtnClick() {
   cal.DFaktor = cal.WFaktor = cal.PWFaktor = cal.WVFaktor = cal.DVFaktor = 1;
   cal.top = calRef_.CALTOP;
   ClearLUTInMemory(cal);
+  if (history_) history_->EndSession();
 }
 
 void CalibrationStation::MaxBtnClick(const Bitmap& bmpcap) {
@@ -148,6 +150,17 @@ void CalibrationStation::Capture(const Bitmap& abmp, CalibratePage page) {
 }
 
 void CalibrationStation::CalcPPI(double dx, double depth) {
+  double W = 0;
+  GetValue(controls.CALWEdit, W);
+  if (W == 0) W = setup_.FallbackCALW * 0.001;
+  double D = 0;
+  GetValue(controls.CalHEdit, D);
+  if (D == 0) D = setup_.FallbackCALD * 0.001;
+  const TImgCalibration& measuredWith = state_.ImgCalibration;
+  RecordCapture(depth > 0 ? PixelsInMm(measuredWith, GetDepth(state_, depth, 1)) : std::nullopt,
+                dx > 0 ? PixelsInMm(measuredWith, dx) : std::nullopt, D, W, kCalibrationDepthTolerance,
+                kCalibrationWidthTolerance);
+
   ++countH_;
   controls.CountHLabel = CountText(countH_, messCountH_);
   hdx_ += dx;
@@ -160,13 +173,6 @@ void CalibrationStation::CalcPPI(double dx, double depth) {
   const double w = hdx_ / messCountH_;
   const double d = hdy_ / messCountH_;
   ResetAverage();
-
-  double W = 0;
-  GetValue(controls.CALWEdit, W);
-  if (W == 0) W = setup_.FallbackCALW * 0.001;
-  double D = 0;
-  GetValue(controls.CalHEdit, D);
-  if (D == 0) D = setup_.FallbackCALD * 0.001;
 
   // A capture without a channel, or references that are not lengths, give no
   // scale: the calibration in memory stays as it was.
@@ -207,6 +213,25 @@ void CalibrationStation::CalcPPI(double dx, double depth) {
     controls.DimShape = Indicator::Red;
     panel_.PlayMySound(StationSound::FAIL);
   }
+}
+
+void CalibrationStation::RecordCaptures() { history_ = std::make_unique<CaptureHistory>(home_, "calibration"); }
+
+void CalibrationStation::RecordCapture(std::optional<double> depth, std::optional<double> width,
+                                       std::optional<double> referenceDepth, std::optional<double> referenceWidth,
+                                       std::optional<double> toleranceDepth, std::optional<double> toleranceWidth) {
+  if (!history_) return;
+  const std::string serial = SerialText(SerialNumber(controls.SNEdit));
+  if (!history_->InSession()) history_->BeginSession(serial);
+  HistoryRecord record = CalibrationRecord(state_, fileInUse_);
+  record.serial = serial;
+  record.depthMm = depth;
+  record.widthMm = width;
+  record.referenceDepthMm = referenceDepth;
+  record.referenceWidthMm = referenceWidth;
+  record.toleranceDepthMm = toleranceDepth;
+  record.toleranceWidthMm = toleranceWidth;
+  history_->Record(record, panel_);
 }
 
 void CalibrationStation::RejectCapture(const std::string& reason) {

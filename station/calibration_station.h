@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "measure/records.h"
 #include "platform/file_transaction.h"
 #include "platform/profile_file.h"
+#include "station/capture_history.h"
 #include "station/linearity_table.h"
 #include "station/station_panel.h"
 #include "station/station_pictures.h"
@@ -82,6 +84,11 @@ public:
 
   // The settings file in use changes when another device file is chosen.
   void SetFileInUse(std::filesystem::path file) { fileInUse_ = std::move(file); }
+  // From now on every capture that counts (of the calibration channel and of
+  // the linearity page) is recorded in the history of the home folder as a
+  // "calibration", with the calibration in memory when it was taken; the
+  // captures from one Refresh to the next share a session.
+  void RecordCaptures();
   const TCalRef& CalRef() const { return calRef_; }
   int CountH() const { return countH_; }
   int MessCountH() const { return messCountH_; }
@@ -146,6 +153,11 @@ public:
 private:
   void ResetAverage();
   void ClearResults();
+  // A capture of depth `depth` and width `width` (mm, none where not
+  // measured) against the references and tolerances (mm).
+  void RecordCapture(std::optional<double> depth, std::optional<double> width, std::optional<double> referenceDepth,
+                     std::optional<double> referenceWidth, std::optional<double> toleranceDepth,
+                     std::optional<double> toleranceWidth);
   void RejectCapture(const std::string& reason);
   // Why nothing may be written now (a refused setup file, SNEdit no serial
   // number); ends an open step.
@@ -177,4 +189,5 @@ private:
   std::array<double, 6> verRef_{};
   LinearityChart chart_;
   Bitmap calImg_;  // the picture of the last capture
+  std::unique_ptr<CaptureHistory> history_;
 };

@@ -39,5 +39,6 @@ bool SurfaceInTolerance(const TCalRef& reference, const SurfaceReference& found)
 }
 
 bool DimensionsInTolerance(const TCalRef& reference, double width, double depth) {
-  return WithinTolerance(reference.CALD - depth, 0.008) && WithinTolerance(reference.CALW - width, 0.01);
+  return WithinTolerance(reference.CALD - depth, kCalibrationDepthTolerance) &&
+         WithinTolerance(reference.CALW - width, kCalibrationWidthTolerance);
 }

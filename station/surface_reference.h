@@ -25,6 +25,8 @@ SurfaceReference MeasureSurfaceReference(Bitmap& frame, Extended& m, Extended& c
 // |top - CALTOP| < 50, |brightness - CALB| < 20 and |angle| < 1.5 degrees.
 bool SurfaceInTolerance(const TCalRef& reference, const SurfaceReference& found);
 
-// Measured depth within 0.008 mm and width within 0.01 mm of the references
-// (measured values in millimetres).
+// Measured depth within kCalibrationDepthTolerance and width within
+// kCalibrationWidthTolerance of the references (all in millimetres).
+inline constexpr double kCalibrationDepthTolerance = 0.008;
+inline constexpr double kCalibrationWidthTolerance = 0.01;
 bool DimensionsInTolerance(const TCalRef& reference, double width, double depth);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "history/measurement_record.h"
 #include "measure/calibration_file.h"
 #include "measure/mymath.h"
 #include "measure/numbers.h"
@@ -109,7 +110,8 @@ bool VerificationStation::DeriveFactor(const char* key, double target, double va
 void VerificationStation::SetValues(const Bitmap& rBild) {
   const TChannel& channel = state_.MyChannel;
   TImgCalibration& cal = state_.ImgCalibration;
-  if (hwc_ < kStoredCaptures) {
+  const bool stored = hwc_ < kStoredCaptures;
+  if (stored) {
     hl_[hwc_] = channel.depth;
     wl_[hwc_] = channel.width;
     ++hwc_;
@@ -132,6 +134,8 @@ void VerificationStation::SetValues(const Bitmap& rBild) {
   double wv = 0;
   const bool widthShown = ShownNumber(controls.BWidth, wv);
 
+  if (stored) RecordCapture(channel.depth > 0 ? d : NAN, channel.width > 0 ? w : NAN, D, W);
+
   pictures_.ImgChannel = rBild;
   // A capture without a channel, or a target no gauge can measure, never
   // passes, however close its zeros come to the target.
@@ -145,6 +149,28 @@ void VerificationStation::SetValues(const Bitmap& rBild) {
   controls.VerifyPDF = pass;
   panel_.PlayMySound(pass ? StationSound::OK : StationSound::FAIL);
   DrawStat();
+}
+
+void VerificationStation::RecordCapturesIn(const std::filesystem::path& home) {
+  history_ = std::make_unique<CaptureHistory>(home, "verification");
+}
+
+void VerificationStation::RecordCapture(double d, double w, double D, double W) {
+  if (!history_) return;
+  if (hwc_ == 1 || !history_->InSession() || D != sessionDepth_ || W != sessionWidth_) {
+    history_->BeginSession(state_.SNEditText);
+    sessionDepth_ = D;
+    sessionWidth_ = W;
+  }
+  HistoryRecord record = CalibrationRecord(state_, fileInUse_);
+  const TImgCalibration& cal = state_.ImgCalibration;
+  record.depthMm = PixelsInMm(cal, d);
+  record.widthMm = PixelsInMm(cal, w);
+  record.referenceDepthMm = D;
+  record.referenceWidthMm = W;
+  record.toleranceDepthMm = kDepthTolerance;
+  record.toleranceWidthMm = kWidthTolerance;
+  history_->Record(record, panel_);
 }
 
 void VerificationStation::DrawStat() {

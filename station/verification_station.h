@@ -8,6 +8,7 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "base/bitmap.h"
 #include "platform/file_status.h"
 #include "measure/records.h"
+#include "station/capture_history.h"
 #include "station/station_panel.h"
 #include "station/station_pictures.h"
 
@@ -50,6 +52,10 @@ public:
 
   // The settings file in use changes when another device file is chosen.
   void SetFileInUse(std::filesystem::path file) { fileInUse_ = std::move(file); }
+  // From now on every stored capture is recorded in the history of `home`
+  // as a "verification": the stored captures of one target, from the first
+  // after a reset, share a session (a new target starts a new one).
+  void RecordCapturesIn(const std::filesystem::path& home);
   int hwc() const { return hwc_; }
   const std::array<double, kStoredCaptures + 1>& hl() const { return hl_; }
   const std::array<double, kStoredCaptures + 1>& wl() const { return wl_; }
@@ -78,6 +84,9 @@ private:
   // Failure when the targets (mm) are no channel the gauge can measure.
   FileStatus TargetStatus(double width, double depth) const;
   bool DeriveFactor(const char* key, double target, double value, double& factor);
+  // The stored capture (its depth d and width w in pixels as the station
+  // computes them) against the targets D and W (mm).
+  void RecordCapture(double d, double w, double D, double W);
 
   MeasureState& state_;
   StationPictures& pictures_;
@@ -91,4 +100,7 @@ private:
   bool depthSlopeValid_ = true;
   bool widthSlopeValid_ = true;
   std::string refusedTargets_;  // the message last shown for the targets
+  std::unique_ptr<CaptureHistory> history_;
+  double sessionDepth_ = 0;  // the targets of the session in the history
+  double sessionWidth_ = 0;
 };

@@ -30,6 +30,7 @@
 #include "calibration/verification_window.h"
 #include "capture/reference_samples.h"
 #include "capture/simulated_gauge.h"
+#include "history/history.h"
 #include "imaging/scan_sequence.h"
 #include "measure/settings_file.h"
 #include "platform/atomic_file.h"
@@ -187,6 +188,20 @@ TEST(CalibrationWindow, LiveFrameSurfaceReferenceCalibrationCertificateThenVerif
     EXPECT_EQ(PdfFiles(f.home / "VerifyReports").size(), 1u);
   };
   main.Verify1Click();
+
+  // Both windows recorded their capture in the home folder's history.
+  std::unique_ptr<HistoryDb> db;
+  ASSERT_TRUE(HistoryDb::Open(f.home.Path(), db, false).ok);
+  for (const char* purpose : {"calibration", "verification"}) {
+    HistoryFilter filter;
+    filter.purpose = purpose;
+    std::vector<HistoryRecord> records;
+    ASSERT_TRUE(db->Query(filter, records).ok);
+    ASSERT_EQ(records.size(), 1u) << purpose;
+    EXPECT_FALSE(records[0].session.empty());
+    EXPECT_EQ(records[0].referenceWidthMm, 3.0);
+    EXPECT_EQ(records[0].referenceDepthMm, purpose == std::string("calibration") ? 2.1 : 0.52);
+  }
 }
 
 TEST(CalibrationWindow, LinearityPageTakesTheScanIntoGridAndChart) {

@@ -330,6 +330,10 @@ TEST(HistoryExport, CsvReadsBackFieldForField) {
   HistoryRecord a = Measurement("2026-12-11T10:00:00+01:00", "A,\"B\"", 0.5213);
   a.id = 7;
   a.depthText = "line one\nline two";
+  a.purpose = "verification";
+  a.session = "00042/2026-12-11T10:00:00+01:00/4711.1";
+  a.referenceDepthMm = 0.52;
+  a.toleranceWidthMm = 0.02;
   HistoryRecord b = Measurement("2026-12-11T10:01:00+01:00", "", 0.4);
   b.id = 8;
   b.widthMm.reset();
@@ -351,6 +355,11 @@ TEST(HistoryExport, CsvReadsBackFieldForField) {
   EXPECT_EQ(first["verdict"], "OK");
   EXPECT_EQ(second["width_mm"], "");
   EXPECT_EQ(second["verdict"], "");
+  EXPECT_EQ(first["session"], "00042/2026-12-11T10:00:00+01:00/4711.1");
+  EXPECT_EQ(first["reference_depth_mm"], "0.52");
+  EXPECT_EQ(first["reference_width_mm"], "");
+  EXPECT_EQ(first["tolerance_width_mm"], "0.02");
+  EXPECT_EQ(second["session"], "");
 }
 
 TEST(HistoryExport, DfqInTheKFieldForm) {

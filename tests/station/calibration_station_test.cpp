@@ -3,7 +3,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "history/history.h"
 #include "measure/calibration_file.h"
+#include "measure/units.h"
 #include "platform/profile_file.h"
 #include "station/surface_reference.h"
 #include "station_fixture.h"
@@ -393,6 +395,53 @@ TEST_F(SaveTest, LoadIniNewAndDelete) {
   EXPECT_EQ(state.ImgCalibration.LUTX[2], 0);
   EXPECT_EQ(station.controls.CalHEdit, "2.100");
   EXPECT_EQ(station.controls.BrandGrp, 2);
+}
+
+// Every capture of a calibration is recorded with the calibration in memory
+// when it was taken, the references and the tolerances of the check; the
+// captures from one Refresh to the next share a session.
+TEST_F(StationTest, CapturesAreRecordedWithTheCalibrationTheyWereMeasuredWith) {
+  WriteSetup("[VELDRAQXCALSETUP]\r\nCOUNTH=2\r\n");
+  station.controls.SNEdit = "42";
+  station.RecordCaptures();
+  station.InitCalRef(0);
+  station.RefreshbtnClick();
+  const double millimetres = 25.4 / 3600;  // the fixture's scale, in use for both captures
+  const double depth = GetDepth(state, 300, 1) * millimetres;
+  station.CalcPPI(425, 300);
+  station.CalcPPI(426, 0);  // no depth found
+  EXPECT_NE(state.ImgCalibration.PixelPerInch, 3600);  // the scale derived after the last one
+  station.AddGraph(0, 100);  // a linearity capture of the same calibration
+  station.RefreshbtnClick();
+  station.CalcPPI(425, 300);
+
+  std::unique_ptr<HistoryDb> db;
+  ASSERT_TRUE(HistoryDb::Open(home.Path(), db, false).ok);
+  std::vector<HistoryRecord> r;
+  HistoryFilter filter;
+  filter.purpose = "calibration";
+  ASSERT_TRUE(db->Query(filter, r).ok);
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_EQ(r[0].serial, "00042");
+  EXPECT_EQ(station.controls.SNEdit, "42");  // recording leaves the edit as typed
+  EXPECT_NEAR(*r[0].widthMm, 425 * millimetres, 1e-12);
+  EXPECT_NEAR(*r[0].depthMm, depth, 1e-12);
+  EXPECT_EQ(r[0].pixelPerInch, 3600);
+  EXPECT_FALSE(r[1].depthMm);
+  for (int i : {0, 1}) {
+    EXPECT_EQ(r[i].referenceDepthMm, 2.1);
+    EXPECT_EQ(r[i].referenceWidthMm, 3.0);
+    EXPECT_EQ(r[i].toleranceDepthMm, kCalibrationDepthTolerance);
+    EXPECT_EQ(r[i].toleranceWidthMm, kCalibrationWidthTolerance);
+  }
+  EXPECT_EQ(r[2].referenceDepthMm, station.VerRef()[0]);
+  EXPECT_EQ(r[2].pixelPerInch, state.ImgCalibration.PixelPerInch);
+  EXPECT_FALSE(r[2].widthMm);
+  EXPECT_FALSE(r[2].referenceWidthMm);
+  EXPECT_EQ(r[0].session, r[1].session);
+  EXPECT_EQ(r[1].session, r[2].session);
+  EXPECT_NE(r[2].session, r[3].session);
+  EXPECT_EQ(r[0].session.rfind("00042/", 0), 0u) << r[0].session;
 }
 
 }  // namespace

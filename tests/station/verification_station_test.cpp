@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "history/history.h"
 #include "platform/file_status.h"
 #include "platform/profile_file.h"
 #include "recording_panel.h"
@@ -314,6 +315,71 @@ TEST_F(VerificationTest, LevelItemSetsTheLevel) {
   state.ImgCalibration.Mirror = true;
   station.RefreshbtnClick();
   EXPECT_EQ(panel.camera, std::vector<std::string>{"refresh 6 gain 90 flip 0 mirror 1"});
+}
+
+// The recorded verification captures of the home folder, oldest first.
+std::vector<HistoryRecord> Recorded(const std::filesystem::path& home) {
+  std::unique_ptr<HistoryDb> db;
+  std::vector<HistoryRecord> records;
+  HistoryFilter filter;
+  filter.purpose = "verification";
+  EXPECT_TRUE(HistoryDb::Open(home, db, false).ok);
+  if (db) EXPECT_TRUE(db->Query(filter, records).ok);
+  return records;
+}
+
+// Each stored capture is one record of the verification, in millimetres, with
+// the target it was judged against and the ± tolerance; the captures of one
+// target from a reset on share a session.
+TEST_F(VerificationTest, StoredCapturesAreRecordedBySession) {
+  WithFactors();
+  state.SNEditText = "00042";
+  station.RecordCapturesIn(home.Path());
+  CaptureOf(519, 3001);
+  CaptureOf(0, 2999);  // no channel depth: the depth is none
+  station.controls.CALDEdit = "0.600";
+  CaptureOf(600, 3000);  // another target: another session
+  station.RESETSlopeClick();
+  CaptureOf(601, 3002);  // after a reset: another session
+
+  const std::vector<HistoryRecord> r = Recorded(home.Path());
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_NEAR(*r[0].depthMm, 0.519, 1e-12);
+  EXPECT_NEAR(*r[0].widthMm, 3.001, 1e-12);
+  EXPECT_FALSE(r[1].depthMm);
+  EXPECT_NEAR(*r[1].widthMm, 2.999, 1e-12);
+  EXPECT_EQ(r[0].serial, "00042");
+  EXPECT_EQ(r[0].calibrationFile, std::filesystem::absolute(inUse).string());
+  EXPECT_EQ(r[0].pixelPerInch, 25400);
+  for (const HistoryRecord& k : r) {
+    EXPECT_EQ(k.toleranceDepthMm, 0.01);
+    EXPECT_EQ(k.toleranceWidthMm, 0.02);
+    EXPECT_EQ(k.referenceWidthMm, 3.0);
+    EXPECT_EQ(k.session.rfind("00042/", 0), 0u) << k.session;
+    EXPECT_TRUE(k.image.empty());
+  }
+  EXPECT_EQ(r[0].referenceDepthMm, 0.52);
+  EXPECT_EQ(r[2].referenceDepthMm, 0.6);
+  EXPECT_EQ(r[0].session, r[1].session);
+  EXPECT_NE(r[1].session, r[2].session);
+  EXPECT_NE(r[2].session, r[3].session);
+  EXPECT_TRUE(panel.messages.empty()) << panel.messages.front();
+
+  // Captures past the stored ones are judged only.
+  for (int i = 0; i < 31; ++i) CaptureOf(600, 3000);
+  EXPECT_EQ(Recorded(home.Path()).size(), 3u + kStoredCaptures);
+}
+
+TEST_F(VerificationTest, AHistoryThatCannotBeWrittenIsNamedOnceAndTheVerificationGoesOn) {
+  WithFactors();
+  WriteBytes(home / "VELDRAQXHISTORY.sqlite", std::string(4096, 'x'));
+  station.RecordCapturesIn(home.Path());
+  for (int i = 0; i < 3; ++i) CaptureOf(520, 3000);
+  ASSERT_EQ(panel.messages.size(), 1u);
+  EXPECT_NE(panel.messages[0].find("VELDRAQXHISTORY.sqlite"), std::string::npos) << panel.messages[0];
+  EXPECT_EQ(station.hwc(), 3);
+  EXPECT_EQ(station.controls.DepthShape, Indicator::Green);
+  EXPECT_EQ(ReadBytes(home / "VELDRAQXHISTORY.sqlite"), std::string(4096, 'x'));
 }
 
 }  // namespace
