@@ -391,20 +391,18 @@ void TFrmMain::JudgeResult() {
   const ResultNumbers numbers = NumbersOf(context_.state, CurrentMaterial(), lastOutcome_.shapeFound);
   judgement_ = JudgeMeasurement(job, numbers);
   judgedJob_ = job.job;
-  auto limits = [](const Tolerance& t) {
-    auto text = [](const std::optional<double>& v) { return v ? FormatFixed(*v, 3) : std::string("-"); };
-    return text(t.lower) + " .. " + text(t.upper);
-  };
-  // The verdict large, the job's limits and the gauge's U small below it.
+  // The verdict large, the job's limits and the gauge's U small below it, in
+  // the units and decimals of the results (U rounded up, as beside them).
   const LanguageStore& l = context_.language;
+  const MeasureState& state = context_.state;
+  auto q = [](const std::string& s) { return QString::fromStdString(s).toHtmlEscaped(); };
+  const QString unit = q(UnitLabel(state.Units));
   const QString text =
-      QStringLiteral("<b style=\"font-size:15pt\">%1</b><br>%2: %3 %4, %5 %6 mm<br>U %7 / %8 mm")
-          .arg(VerdictWord(l, VerdictIndex(judgement_->overall)).toHtmlEscaped(),
-               QString::fromStdString(job.job.id).toHtmlEscaped(), VerdictWord(l, 4).toHtmlEscaped(),
-               QString::fromStdString(limits(job.job.depthTolerance)), VerdictWord(l, 5).toHtmlEscaped(),
-               QString::fromStdString(limits(job.job.widthTolerance)),
-               QString::fromStdString(FormatFixed(judgement_->depthU, 3)),
-               QString::fromStdString(FormatFixed(judgement_->widthU, 3)));
+      QStringLiteral("<b style=\"font-size:15pt\">%1</b><br>%2: %3 %4, %5 %6 %7<br>U: %3 %8, %5 %9 %7")
+          .arg(VerdictWord(l, VerdictIndex(judgement_->overall)).toHtmlEscaped(), q(job.job.id),
+               VerdictWord(l, 4).toHtmlEscaped(), q(LimitsText(state, job.job.depthTolerance)),
+               VerdictWord(l, 5).toHtmlEscaped(), q(LimitsText(state, job.job.widthTolerance)), unit,
+               q(UncertaintyText(state, judgement_->depthU)), q(UncertaintyText(state, judgement_->widthU)));
   const QColor colour = judgement_->overall == Verdict::Ok      ? QColor(0, 160, 0)
                         : judgement_->overall == Verdict::NotOk ? QColor(200, 0, 0)
                                                                 : QColor(230, 150, 0);

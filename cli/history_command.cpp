@@ -175,8 +175,6 @@ std::string Line(const HistoryRecord& r) {
 }
 
 // A date alone is the whole day.
-std::string Since(const std::string& text) { return text.size() == 10 ? text + "T00:00:00" : text; }
-std::string Until(const std::string& text) { return text.size() == 10 ? text + "T23:59:59~" : text; }
 
 int Studies(const HistoryDb& db, const HistoryFilter& filter, bool json, std::FILE* out, std::FILE* err) {
   std::vector<GaugeStudy> studies;
@@ -236,8 +234,8 @@ int HistoryCommand(const std::vector<std::string>& args, std::FILE* out, std::FI
   }
   HistoryFilter filter;
   filter.jobId = parsed.Option("--job");
-  if (const auto since = parsed.Option("--since")) filter.since = Since(*since);
-  if (const auto until = parsed.Option("--until")) filter.until = Until(*until);
+  if (const auto since = parsed.Option("--since")) filter.since = DayStart(*since);
+  if (const auto until = parsed.Option("--until")) filter.until = DayEnd(*until);
   filter.serial = parsed.Option("--serial");
   filter.verdict = parsed.Option("--verdict");
   filter.purpose = parsed.Option("--purpose");
