@@ -101,7 +101,6 @@ void TFrmMain::StartupSequence() {
   ShowRefusedFile(LoadCal(context_.state, context_.cf_inifile));
   ShowRefusedFile(settings.status);
   RefreshJobIds();
-  ShowUncertainty();
   // 6. Caption.
   Brand = 2;
   setWindowTitle(QString::fromUtf8(kProductdesc) + " v" +
@@ -117,6 +116,8 @@ void TFrmMain::StartupSequence() {
   if (settings_) settings_->LoadReportLogoAtStartup(BrandLogo());
   // 9. Units, digits, display options, level and fibre.
   ApplyStartupSettings(settings);
+  // U in the units and decimals just read, beside the empty results.
+  ShowUncertainty();
   // 10. Material.
   const int item = static_cast<int>(MaterialFromIndex(settings.Material));
   matButtons->button(item)->setChecked(true);

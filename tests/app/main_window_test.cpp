@@ -305,6 +305,9 @@ TEST(MainWindowMeasurement, UncertaintyBesideTheResults) {
   auto expected = [&](double mm) {
     return QString::fromUtf8("\u00b1 ") + QString::fromStdString(FormatFixed(std::ceil(mm * step - 1e-6) / step, context.state.Digits));
   };
+  // Shown from the start, in the decimals of the settings (not of a state read before them).
+  EXPECT_EQ(main.DepthU->text(), expected(u.depth));
+  EXPECT_EQ(main.WidthU->text(), expected(u.width));
   main.DepthU->clear();
   main.WidthU->clear();
   ASSERT_TRUE(GoLive(f));
