@@ -106,8 +106,8 @@ FileStatus ReportComposer::BuildDocument(const std::filesystem::path& FileName, 
   PdfReportPage page(writer, JPFontName_, inputs.invImage);
   page.Picture(logo, 370, 24, 200, 78, false);
   page.Font(false, 9);
-  // The user's text in its place: the lines that fit above the date line and
-  // left of the logo.
+  // The user's text in its place: the lines that fit above the body and left
+  // of the logo.
   const std::vector<std::string> lines = ReportTextLines(inputs.memoLines);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     page.TextWithin(24, 68 + 11.0 * static_cast<double>(i), lines[i], kReportTextWidth);

@@ -140,10 +140,11 @@ struct ReportInputs {
 };
 
 // The user's report text (PRLOGO.txt, the settings dialog's Memo1) has its
-// place between the title and the date line, left of the logo: so many lines
-// of so many characters (the report also cuts a line where it reaches the
-// logo). The settings dialog takes no more and says so.
-constexpr int kReportTextLines = 4;
+// place below the title, above the first line of the body (the serial number
+// at 102 points) and left of the logo: so many lines of so many characters
+// (the report also cuts a line where it reaches the logo). The settings
+// dialog takes no more and says so.
+constexpr int kReportTextLines = 3;
 constexpr int kReportTextLineLength = 60;
 // The longest PRLOGO.txt read: far more than the lines above need.
 constexpr std::size_t kReportTextFileBytes = 64 * 1024;

@@ -351,17 +351,17 @@ TEST(SettingsCommand, ReportTextAsWrittenWithinItsStatedLimit) {
   TFrmMain& main = f.program->Main();
   main.FormActivate();
   TFrmSettings& settings = f.program->Settings();
-  EXPECT_EQ(settings.Memo1->toPlainText(), "  Indented\n\nthird\nfourth");
-  EXPECT_EQ(settings.TextLimitLabel->text(), "At most 4 lines of 60 characters");
+  EXPECT_EQ(settings.Memo1->toPlainText(), "  Indented\n\nthird");
+  EXPECT_EQ(settings.TextLimitLabel->text(), "At most 3 lines of 60 characters");
   f.user.modalResult = 1;
   f.user.beforeModal = [&](QDialog*) { settings.OKbtn->click(); };
   main.Settings1Click();
   EXPECT_EQ(Read(f.home / "PRLOGO.txt"), written);
 
   settings.Memo1->setPlainText(QString(100, 'x') + "\n2\n3\n4\n5\n6");
-  EXPECT_EQ(settings.Memo1->toPlainText(), QString(60, 'x') + "\n2\n3\n4");
+  EXPECT_EQ(settings.Memo1->toPlainText(), QString(60, 'x') + "\n2\n3");
   main.Settings1Click();
-  EXPECT_EQ(Read(f.home / "PRLOGO.txt"), std::string(60, 'x') + "\r\n2\r\n3\r\n4\r\n");
+  EXPECT_EQ(Read(f.home / "PRLOGO.txt"), std::string(60, 'x') + "\r\n2\r\n3\r\n");
 }
 
 // A picture that cannot be a logo is named, never silently ignored.

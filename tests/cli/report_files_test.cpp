@@ -176,7 +176,7 @@ TEST(ReportFiles, LargeInputsGiveABoundedReport) {
   const std::string reportText = PdfText(report);
   EXPECT_NE(reportText.find("Die Works Example"), std::string::npos) << reportText;
   EXPECT_NE(reportText.find("WWWWWWWWWW"), std::string::npos);
-  EXPECT_EQ(reportText.find("xxxxxxxxxx"), std::string::npos);  // the fifth line has no place
+  EXPECT_EQ(reportText.find("xxxxxxxxxx"), std::string::npos);  // the fourth line has no place
   EXPECT_EQ(ReaderComplaints(report), "");
   EXPECT_EQ(ReadBytes(h.folder / "PRLOGO.txt"), text);
 }

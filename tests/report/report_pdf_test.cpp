@@ -409,8 +409,8 @@ TEST(ReportPdf, FontsAreEmbeddedAndJapaneseHeadingsPrint) {
   EXPECT_EQ(composer.JPFontName(), "Arial");
 }
 
-// The user's text is the first lines that fit between the title and the date
-// line, each ending before the logo: more lines, or a line of 65536
+// The user's text is the first lines that fit between the title and the
+// body, each ending before the logo: more lines, or a line of 65536
 // characters, neither overprint the page nor break or swell the report.
 TEST(ReportPdf, UserTextIsTheLinesThatFitItsPlace) {
   TempFolder home;
@@ -420,31 +420,32 @@ TEST(ReportPdf, UserTextIsTheLinesThatFitItsPlace) {
   const ReportOutcome plain = ReportComposer().CreatePDF(kMeasurementReport, in, environment);
   ASSERT_TRUE(plain.status.ok) << plain.status.message;
 
-  in.memoLines = {"one", "two", "", std::string(65536, 'W'), "five", "six"};
+  in.memoLines = {"one", "", std::string(65536, 'W'), "four", "five"};
   const ReportOutcome outcome = ReportComposer().CreatePDF(kMeasurementReport, in, environment);
   ASSERT_TRUE(outcome.status.ok) << outcome.status.message;
   const std::vector<PdfWord> words = PdfWords(outcome.path);
   EXPECT_EQ(TextAt(words, 24, 68), "one");
-  EXPECT_EQ(TextAt(words, 24, 79), "two");
+  EXPECT_EQ(TextAt(words, 24, 79), "");
   std::size_t ws = 0;
   for (const PdfWord& w : words) {
+    EXPECT_NE(w.text, "four");  // it would run into the serial number line
     EXPECT_NE(w.text, "five");
-    EXPECT_NE(w.text, "six");
-    if (std::abs(w.yMin - 101) <= 1 && w.text.find('W') != std::string::npos) {
+    if (std::abs(w.yMin - 90) <= 1 && w.text.find('W') != std::string::npos) {
       ws += w.text.size();
       EXPECT_LE(w.xMax, 370) << "the line runs into the logo";
     }
   }
   EXPECT_GE(ws, 20u);  // the start of the long line is printed
   EXPECT_LE(ws, static_cast<std::size_t>(kReportTextLineLength));
-  EXPECT_EQ(TextAt(words, 24, 112), "08.03.2016-09:05:07");  // the date line stands alone
+  EXPECT_EQ(TextAt(words, 24, 102), "VELDRA QX Serial Number: 00057");  // the body's first line stands alone
+  EXPECT_EQ(TextAt(words, 24, 112), "08.03.2016-09:05:07");
   EXPECT_LT(std::filesystem::file_size(outcome.path), std::filesystem::file_size(plain.path) + 16 * 1024);
 }
 
 TEST(ReportPdf, ReportTextLinesOfAFile) {
   const std::pair<std::string, std::vector<std::string>> cases[] = {
       {"  indented\r\n\r\nthird\r\n", {"  indented", "", "third"}},  // kept as written
-      {"a\nb\rc\r\nd\ne\n", {"a", "b", "c", "d"}},                      // four lines at most
+      {"a\nb\rc\r\nd\ne\n", {"a", "b", "c"}},                           // three lines at most
       {std::string(100, 'x') + "\n\u00e4", {std::string(60, 'x'), "\u00e4"}},
       {std::string(59, 'x') + "\u00e4\u00e4", {std::string(59, 'x') + "\u00e4"}},  // characters, not bytes
       {"", {}},
