@@ -26,6 +26,7 @@
 
 #include "app/artwork.h"
 #include "app/palette.h"
+#include "report/report_names.h"
 #include "ui/app_context.h"
 #include "ui/image_view.h"
 
@@ -234,6 +235,7 @@ void TFrmMain::BuildResultPanel() {
   JobIDLabel->setObjectName("JobIDLabel");
   JobIDEdit = new QLineEdit("DEFAULT", Panel1);
   JobIDEdit->setObjectName("JobIDEdit");
+  JobIDEdit->setMaxLength(kMaxJobIdLength);  // the report's file name holds the ID whole
   layout->addWidget(JobIDLabel);
   layout->addWidget(JobIDEdit);
   auto* jobIds = new QCompleter(new QStringListModel(JobIDEdit), JobIDEdit);

@@ -14,8 +14,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include "app/artwork.h"
@@ -25,6 +27,8 @@
 #include "platform/atomic_file.h"
 #include "platform/file_names.h"
 #include "platform/file_search.h"
+#include "platform/text_decoding.h"
+#include "report/report_inputs.h"
 #include "ui/app_context.h"
 #include "ui/bitmap_image.h"
 #include "ui/user_dialogs.h"
@@ -210,6 +214,9 @@ void TFrmSettings::BuildReportsPage() {
   Memo1 = new QPlainTextEdit(Reports);
   Memo1->setObjectName("Memo1");
   Memo1->setFixedHeight(90);
+  connect(Memo1, &QPlainTextEdit::textChanged, this, &TFrmSettings::LimitReportText);
+  TextLimitLabel = new QLabel(Reports);
+  TextLimitLabel->setObjectName("TextLimitLabel");
   NotInvertImg = new QRadioButton("Picture as measured", Reports);
   NotInvertImg->setObjectName("NotInvertImg");
   NotInvertImg->setChecked(true);
@@ -228,13 +235,38 @@ void TFrmSettings::BuildReportsPage() {
   grid->addLayout(logoSide, 1, 1);
   grid->addWidget(EnterTextLabel, 2, 0, 1, 2);
   grid->addWidget(Memo1, 3, 0, 1, 3);
-  grid->addWidget(NotInvertImg, 4, 0);
-  grid->addWidget(InvImage, 4, 1);
-  grid->addWidget(ShowLevelInReport, 5, 0, 1, 2);
-  grid->setRowStretch(6, 1);
+  grid->addWidget(TextLimitLabel, 4, 0, 1, 3);
+  grid->addWidget(NotInvertImg, 5, 0);
+  grid->addWidget(InvImage, 5, 1);
+  grid->addWidget(ShowLevelInReport, 6, 0, 1, 2);
+  grid->setRowStretch(7, 1);
   grid->setColumnStretch(2, 1);
   Settingspages->addTab(Reports, "Reports");
+  ShowTextLimit("At most %1 lines of %2 characters");
   ShowLogo();
+}
+
+void TFrmSettings::ShowTextLimit(const QString& text) {
+  TextLimitLabel->setText(text.arg(kReportTextLines).arg(kReportTextLineLength));
+}
+
+void TFrmSettings::LimitReportText() {
+  // The report prints so many lines of so many characters: the text takes no more.
+  const QString text = Memo1->toPlainText();
+  QStringList lines = text.split('\n');
+  bool cut = lines.size() > kReportTextLines;
+  if (cut) lines = lines.mid(0, kReportTextLines);
+  for (QString& line : lines) {
+    const QList<uint> characters = line.toUcs4();
+    if (characters.size() > kReportTextLineLength) {
+      line = QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()), kReportTextLineLength);
+      cut = true;
+    }
+  }
+  if (!cut) return;
+  const QSignalBlocker blocker(Memo1);
+  Memo1->setPlainText(lines.join('\n'));
+  Memo1->moveCursor(QTextCursor::End);
 }
 
 void TFrmSettings::ReadDisplayOptions(const ProgramSettings& s) {
@@ -291,6 +323,7 @@ void TFrmSettings::SetLanguage() {
   Settingspages->setTabText(2, text(4));
   LoadLogoLabel->setText(text(6));
   EnterTextLabel->setText(text(7));
+  ShowTextLimit(text(8));
 }
 
 void TFrmSettings::Activate() {
@@ -334,14 +367,18 @@ bool TFrmSettings::LoadReportLogo(const QString& file) {
   const QString ext = QFileInfo(file).suffix().toUpper();
   Bitmap picture;
   if (ext == "PNG") {
-    if (!LoadBmpAsPng(picture, file.toStdString()).ok) return false;
+    const FileStatus status = LoadBmpAsPng(picture, file.toStdString());
+    if (!status.ok) {
+      context_.dialogs->Message(this, QString::fromStdString(status.message));
+      return false;
+    }
   } else if (ext == "BMP") {
     const FileStatus status = LoadBmpFile(picture, file.toStdString());
     if (!status.ok) {
       context_.dialogs->Message(this, QString::fromStdString(status.message));
       return false;
     }
-  } else if (ext == "JPG") {
+  } else if (ext == "JPG" || ext == "JPEG") {
     QImage image;
     if (!image.load(file, "JPEG")) {
       context_.dialogs->Message(this, QStringLiteral("The picture \"%1\" cannot be read.").arg(file));
@@ -349,10 +386,15 @@ bool TFrmSettings::LoadReportLogo(const QString& file) {
     }
     picture = ToBitmap(image);
   } else {
+    context_.dialogs->Message(
+        this, QStringLiteral("The picture \"%1\" cannot be a report logo: only PNG, JPEG and BMP pictures can.").arg(file));
     return false;
   }
   Bitmap logo = ComposeReportLogo(picture);
-  if (logo.Empty()) return false;
+  if (logo.Empty()) {
+    context_.dialogs->Message(this, QStringLiteral("The picture \"%1\" holds no picture to print.").arg(file));
+    return false;
+  }
   const FileStatus saved = SaveBmpFile(logo, context_.HomeDir / "PRLOGO.bmp");
   if (!saved.ok) context_.dialogs->Message(this, QString::fromStdString(saved.message));
   LogoBmp = std::move(logo);
@@ -370,11 +412,18 @@ void TFrmSettings::LoadReportLogoAtStartup(const Bitmap& brandLogo) {
   }
   LogoBmp = loaded.Empty() ? brandLogo : std::move(loaded);
   ShowLogo();
+  // The text as written (indentation and blank lines are the user's), as far
+  // as the report prints it; the file stays as it is until the text is changed.
   const std::filesystem::path text = FindPathIgnoringCase(context_.HomeDir, "PRLOGO.txt");
   std::string bytes;
-  if (std::filesystem::is_regular_file(text, error) && ReadWholeFile(text, bytes).ok) {
-    Memo1->setPlainText(QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size())).trimmed());
+  if (std::filesystem::exists(std::filesystem::symlink_status(text, error))) {
+    const FileStatus read = ReadFileStart(text, bytes, kReportTextFileBytes);
+    if (!read.ok) context_.dialogs->Message(this, QString::fromStdString(read.message));
+    QStringList lines;
+    for (const std::string& line : ReportTextLines(DecodeTextToUtf8(bytes))) lines << QString::fromStdString(line);
+    Memo1->setPlainText(lines.join('\n'));
   }
+  loadedReportText_ = Memo1->toPlainText();
 }
 
 void TFrmSettings::OpenLogoClick() {
@@ -386,6 +435,11 @@ void TFrmSettings::OpenLogoClick() {
 }
 
 void TFrmSettings::OkClick() {
+  if (Memo1->toPlainText() == loadedReportText_) {
+    accept();  // PRLOGO.txt stays as written
+    return;
+  }
+  loadedReportText_ = Memo1->toPlainText();
   std::string text = Memo1->toPlainText().toLocal8Bit().toStdString();
   std::string crlf;
   for (char c : text) {

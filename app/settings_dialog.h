@@ -73,6 +73,7 @@ public:
   QLabel* LoadLogoLabel;
   QLabel* EnterTextLabel;
   QPlainTextEdit* Memo1;
+  QLabel* TextLimitLabel;  // how much of the text the report prints
   QRadioButton* NotInvertImg;
   QRadioButton* InvImage;
   QCheckBox* ShowLevelInReport;
@@ -89,6 +90,9 @@ private:
   void OpenLogoClick();
   void OkClick();
   void ShowLogo();
+  void ShowTextLimit(const QString& text);
+  void LimitReportText();
 
   AppContext& context_;
+  QString loadedReportText_;  // Memo1 as read from PRLOGO.txt
 };

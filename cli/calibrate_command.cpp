@@ -362,7 +362,11 @@ int CalibrateCommand(const std::vector<std::string>& args, std::FILE* out, std::
   }
   const std::filesystem::path stationFile = StationFile(home);
   if (!std::filesystem::exists(stationFile, fileError)) {
-    const FileStatus written = WriteFileAtomically(stationFile, SimulatedStationFileText());
+    // A new file beside the others, never through a link (one that points
+    // nowhere would make it somewhere else).
+    bool taken = false;
+    const FileStatus written =
+        CreateFileExclusively(home, stationFile.filename().string(), SimulatedStationFileText(), taken);
     if (!written.ok) {
       std::fprintf(err, "vqx calibrate: %s\n", written.message.c_str());
       return 3;

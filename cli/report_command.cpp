@@ -43,19 +43,41 @@ constexpr const char* kUsage =
     "  Exit codes: 0 written, 2 usage error, 3 a file could not be read or written (also the\n"
     "  job catalogue, or the uncertainty of a job's verdict).\n";
 
-// The texts of the main window and the report that come from the language file.
-void ApplyLanguage(const ProgramSettings& settings, ReportInputs& inputs) {
+// The texts of the main window and the report that come from the language
+// file; a language that cannot be loaded is said and English stays.
+void ApplyLanguage(const ProgramSettings& settings, ReportInputs& inputs, std::FILE* err) {
   LanguageStore store;
-  if (!store.LoadLanguage(ProgramFolder(), settings.Language).ok) return;  // the built-in English texts stay
+  if (const FileStatus loaded = store.LoadLanguage(ProgramFolder(), settings.Language); !loaded.ok) {
+    std::fprintf(err, "vqx report: %s; the report is in English\n", loaded.message.c_str());
+    return;
+  }
   inputs.language = settings.Language;
   ApplyLanguageTexts(store, inputs);
 }
 
-// The user's logo and text of the home folder, else the brand logo.
-void ApplyUserLogo(const std::filesystem::path& home, ReportInputs& inputs) {
-  if (!LoadBmpFile(inputs.logoBmp, FindPathIgnoringCase(home, "PRLOGO.bmp")).ok) inputs.logoBmp = DrawBrandLogo();
+// The user's logo and text of the home folder, else the brand logo. A logo
+// or text that cannot be read is named; the report is made without it.
+void ApplyUserLogo(const std::filesystem::path& home, ReportInputs& inputs, std::FILE* err) {
+  inputs.logoBmp = DrawBrandLogo();
+  std::error_code missing;
+  const std::filesystem::path logo = FindPathIgnoringCase(home, "PRLOGO.bmp");
+  if (std::filesystem::exists(std::filesystem::symlink_status(logo, missing))) {
+    Bitmap loaded;
+    if (const FileStatus read = LoadBmpFile(loaded, logo); !read.ok) {
+      std::fprintf(err, "vqx report: the report logo cannot be used: %s; the brand logo is printed\n",
+                   read.message.c_str());
+    } else {
+      inputs.logoBmp = std::move(loaded);
+    }
+  }
+  const std::filesystem::path textFile = FindPathIgnoringCase(home, "PRLOGO.txt");
+  if (!std::filesystem::exists(std::filesystem::symlink_status(textFile, missing))) return;
   std::string text;
-  if (ReadWholeFile(FindPathIgnoringCase(home, "PRLOGO.txt"), text).ok) inputs.memoLines = SplitLines(DecodeTextToUtf8(text));
+  if (const FileStatus read = ReadFileStart(textFile, text, kReportTextFileBytes); !read.ok) {
+    std::fprintf(err, "vqx report: the report text cannot be used: %s\n", read.message.c_str());
+    return;
+  }
+  inputs.memoLines = ReportTextLines(DecodeTextToUtf8(text));
 }
 
 // The settings dialog's level and fibre edits: millimetres with 3 decimals.
@@ -114,8 +136,8 @@ int ReportCommand(const std::vector<std::string>& args, std::FILE* out, std::FIL
   inputs.showRadius = settings.ShowRadius;
   inputs.showAlpha = settings.ShowAlpha;
   inputs.showLevel = settings.ShowLevel;
-  ApplyLanguage(settings, inputs);
-  ApplyUserLogo(home, inputs);
+  ApplyLanguage(settings, inputs, err);
+  ApplyUserLogo(home, inputs, err);
   setup.state.SNEditText = settings.Serial;
   inputs.serial = GetSerial(setup.state);
   if (const auto job = parsed.Option("--job")) inputs.jobId = *job;

@@ -1,9 +1,11 @@
 #include "platform/atomic_file.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -44,12 +46,25 @@ bool ReadUpTo(int fd, std::string& out, std::size_t count) {
 
 }  // namespace
 
+std::string Utf8Prefix(std::string_view text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) return std::string(text);
+  std::size_t end = maxBytes;
+  // Back to the start of a character: continuation bytes are 10xxxxxx.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return std::string(text.substr(0, end));
+}
+
 std::filesystem::path TemporaryNameFor(const std::filesystem::path& path) {
   static std::atomic<unsigned> counter{0};
   static thread_local std::mt19937 random{std::random_device{}()};
-  std::string name = "." + path.filename().string() + ".tmp" + std::to_string(::getpid()) + "." +
-                     std::to_string(counter++) + "." + std::to_string(random() % 1000000);
-  return path.parent_path() / name;
+  const std::string suffix =
+      ".tmp" + std::to_string(::getpid()) + "." + std::to_string(counter++) + "." + std::to_string(random() % 1000000);
+  // No longer than the name it stands for (a name that fits the folder must
+  // not fail for its temporary name), but with at least one character of it.
+  std::string stem = path.filename().string();
+  const std::size_t length = std::max(stem.size(), suffix.size() + 2);
+  stem = Utf8Prefix(stem, length - 1 - suffix.size());
+  return path.parent_path() / ("." + stem + suffix);
 }
 
 long TemporaryNameProcess(std::string_view name) {
@@ -164,6 +179,24 @@ FileStatus ReadWholeFile(const std::filesystem::path& path, std::string& bytes, 
   return status;
 }
 
+FileStatus ReadFileStart(const std::filesystem::path& path, std::string& bytes, std::size_t maxBytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return SystemFailure("Cannot open", path, errno);
+  struct stat info {};
+  FileStatus status = FileStatus::Success();
+  std::string content;
+  if (::fstat(fd, &info) != 0) {
+    status = SystemFailure("Cannot read", path, errno);
+  } else if (std::string why = NotARegularFile(info.st_mode); !why.empty()) {
+    status = FileStatus::Failure("Cannot read " + QuotedPath(path) + ": " + why);
+  } else if (!ReadUpTo(fd, content, maxBytes)) {
+    status = SystemFailure("Cannot read", path, errno);
+  }
+  ::close(fd);
+  if (status.ok) bytes = std::move(content);
+  return status;
+}
+
 FileStatus WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
   std::filesystem::path target;
   int error = 0;
@@ -208,4 +241,88 @@ FileStatus WriteFileAtomically(const std::filesystem::path& path, std::string_vi
   }
   SyncFolder(target.parent_path());
   return FileStatus::Success();
+}
+
+namespace {
+
+// What stands at `name` in the folder `dir`: success when nothing does.
+FileStatus NameIsFree(int dir, const std::filesystem::path& folder, const std::string& name, bool& taken) {
+  const std::filesystem::path path = folder / name;
+  struct stat info {};
+  if (::fstatat(dir, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno == ENOENT ? FileStatus::Success() : SystemFailure("Cannot write", path, errno);
+  }
+  if (S_ISLNK(info.st_mode)) {
+    return FileStatus::Failure("Cannot write " + QuotedPath(path) +
+                               ": a symbolic link stands at its name; it is left alone and nothing is written");
+  }
+  taken = true;
+  return FileStatus::Failure("Cannot write " + QuotedPath(path) + ": the file already exists");
+}
+
+// Links the unnamed file `fd` into `dir` as `name`; errno tells a failure.
+bool LinkUnnamed(int fd, int dir, const std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno != ENOENT) return false;
+  return ::linkat(fd, "", dir, name.c_str(), AT_EMPTY_PATH) == 0;  // without /proc
+}
+
+// Gives the temporary file `temporary` of `dir` the name `name` unless that
+// name is taken; errno tells a failure.
+bool RenameWithoutReplacing(int dir, const std::string& temporary, const std::string& name) {
+  if (::renameat2(dir, temporary.c_str(), dir, name.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the flag: a hard link fails on a taken name too.
+  if (::linkat(dir, temporary.c_str(), dir, name.c_str(), 0) != 0) return false;
+  ::unlinkat(dir, temporary.c_str(), 0);
+  return true;
+}
+
+}  // namespace
+
+FileStatus CreateFileExclusively(const std::filesystem::path& folder, const std::string& name, std::string_view bytes,
+                                 bool& taken) {
+  taken = false;
+  const std::filesystem::path path = folder / name;
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+    return FileStatus::Failure("Cannot write " + QuotedPath(path) + ": it is no file name");
+  }
+  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir < 0) {
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+      return FileStatus::Failure("Cannot write " + QuotedPath(path) + ": the folder " + QuotedPath(folder) +
+                                 " is a symbolic link; it is left alone and nothing is written");
+    }
+    return SystemFailure("Cannot write", path, errno);
+  }
+  FileStatus status = NameIsFree(dir, folder, name, taken);
+  std::string temporary;
+  int fd = -1;
+  if (status.ok) {
+    fd = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    for (int attempt = 0; fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EEXIST) && attempt < 16;
+         ++attempt) {
+      temporary = TemporaryNameFor(name).string();
+      fd = ::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    }
+    if (fd < 0) status = SystemFailure("Cannot create", path, errno);
+  }
+  if (fd >= 0) {
+    bool ok = WriteAllBytes(fd, bytes) && ::fsync(fd) == 0;
+    ok = ok && (temporary.empty() ? LinkUnnamed(fd, dir, name) : RenameWithoutReplacing(dir, temporary, name));
+    const int error = errno;
+    ::close(fd);
+    if (!ok) {
+      if (!temporary.empty()) ::unlinkat(dir, temporary.c_str(), 0);
+      // Taken since the look above: say by what.
+      status = error == EEXIST ? NameIsFree(dir, folder, name, taken) : SystemFailure("Cannot write", path, error);
+      if (status.ok) status = SystemFailure("Cannot write", path, error);
+    } else {
+      ::fsync(dir);
+    }
+  }
+  ::close(dir);
+  return status;
 }

@@ -33,6 +33,11 @@ inline constexpr std::uintmax_t kMaxImageFileBytes = 128u << 20; // tool images 
 FileStatus ReadWholeFile(const std::filesystem::path& path, std::string& bytes,
                          const ReadRules& rules = {kMaxImageFileBytes, "file", {}, {}});
 
+// Reads the first `maxBytes` bytes of `path` (all of a shorter file) into
+// `bytes`, for files of which only the start is used. Only regular files are
+// read, as by ReadWholeFile.
+FileStatus ReadFileStart(const std::filesystem::path& path, std::string& bytes, std::size_t maxBytes);
+
 // Replaces `path` with `bytes`: they go to a new temporary file in the same
 // folder, which is flushed to disk and renamed over the old one, so a crash
 // or a full disk leaves either the complete old or the complete new file.
@@ -45,6 +50,19 @@ FileStatus ReadWholeFile(const std::filesystem::path& path, std::string& bytes,
 //   the process may set them.
 FileStatus WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
+// Writes `bytes` as a new file `name` in `folder`, never replacing or
+// following anything: the file appears under its name complete or not at all
+// (written unnamed, or under a temporary name no longer than `name`, flushed,
+// then linked in without replacing), so a crash never leaves half a file
+// under the name and two writers never get the same file.
+// - `folder` must be a folder, not a symbolic link;
+// - a symbolic link at `name`, also one that points nowhere, is refused;
+// - any other file already at `name` sets `taken` (the caller may choose
+//   another name) and nothing is written.
+// The message of a failure names the file and the reason.
+FileStatus CreateFileExclusively(const std::filesystem::path& folder, const std::string& name, std::string_view bytes,
+                                 bool& taken);
+
 // The file a chain of symbolic links at `path` ends at: `path` itself when it
 // is no link, the last name of the chain when that names nothing. False with
 // the system's error number (ELOOP for a circle) when the chain cannot be read.
@@ -52,12 +70,17 @@ bool FollowLinks(const std::filesystem::path& path, std::filesystem::path& targe
 
 // A name for a new temporary file beside `path` that no other writer uses at
 // the same time: "." + the name + ".tmp" + process id + "." + a counter + "."
-// + a random number.
+// + a random number; the name is shortened so that the temporary name is no
+// longer than `path`'s own (for names longer than the numbers).
 std::filesystem::path TemporaryNameFor(const std::filesystem::path& path);
 
 // The process id in a temporary file name of TemporaryNameFor, or 0 when the
 // name is none of them.
 long TemporaryNameProcess(std::string_view name);
+
+// The longest start of `text` of at most `maxBytes` bytes that ends between
+// two UTF-8 characters.
+std::string Utf8Prefix(std::string_view text, std::size_t maxBytes);
 
 // Writes every byte to the descriptor; false with errno set on a failure.
 bool WriteAllBytes(int fd, std::string_view bytes);

@@ -205,15 +205,23 @@ FileStatus FileTransaction::Update(const std::filesystem::path& file,
   return FileStatus::Success();
 }
 
-void FileTransaction::Replace(const std::filesystem::path& file, std::string bytes) {
+void FileTransaction::Replace(const std::filesystem::path& file, std::string bytes, bool refuseLink) {
   if (Change* pending = Find(file)) {
     pending->bytes = std::move(bytes);
+    pending->refuseLink = pending->refuseLink || refuseLink;
   } else {
-    changes_.push_back({file, {}, {}, std::move(bytes)});
+    Change change{file, {}, {}, std::move(bytes)};
+    change.refuseLink = refuseLink;
+    changes_.push_back(std::move(change));
   }
 }
 
 FileStatus FileTransaction::Check(Change& change) const {
+  struct stat own {};
+  if (change.refuseLink && ::lstat(change.file.c_str(), &own) == 0 && S_ISLNK(own.st_mode)) {
+    return FileStatus::Failure("Cannot write " + QuotedPath(change.file) +
+                               ": a symbolic link stands at its name; it is left alone and nothing is written");
+  }
   int error = 0;
   if (!FollowLinks(change.file, change.target, error)) return SystemFailure("Cannot write", change.file, error);
   if (!Inside(change.target, home_)) {

@@ -72,7 +72,10 @@ public:
   // file). Nothing is written. A failure of the read or of `change` is
   // returned and the step keeps the content it had.
   FileStatus Update(const std::filesystem::path& file, const std::function<FileStatus(std::string&)>& change);
-  void Replace(const std::filesystem::path& file, std::string bytes);
+  // A file the step writes new every time (a table, a record of its own)
+  // with `refuseLink` is never written through a symbolic link: Commit
+  // refuses a link at its name, also one inside the home folder.
+  void Replace(const std::filesystem::path& file, std::string bytes, bool refuseLink = false);
 
   // Writes every changed file as one step; false (with the file and the
   // reason) leaves every file as it was. Commit once.
@@ -89,6 +92,7 @@ private:
     std::filesystem::path temporary; // written by Commit
     std::string bytes;
     bool existed = false;
+    bool refuseLink = false;
     unsigned mode = 0;
     unsigned owner = 0, group = 0;
   };

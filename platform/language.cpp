@@ -14,6 +14,16 @@ std::string NotFound(int i) { return std::to_string(i) + " not found"; }
 }  // namespace
 
 FileStatus LanguageStore::LoadLanguage(const std::filesystem::path& programFolder, const std::string& alang) {
+  // A language is a file of the language folder: a name with a folder in it
+  // ("../../x") would read a file elsewhere.
+  const bool plainName = !alang.empty() && alang != "." && alang != ".." &&
+                         std::none_of(alang.begin(), alang.end(), [](char c) {
+                           return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+                         });
+  if (!plainName) {
+    return FileStatus::Failure("Language \"" + alang + "\" is no name of a language file in " +
+                               (programFolder / "LANGUAGE").string() + ": the name may hold no folder");
+  }
   std::filesystem::path relative = std::filesystem::path("LANGUAGE") / (alang + ".txt");
   std::filesystem::path path = FindPathIgnoringCase(programFolder, relative);
   std::error_code error;

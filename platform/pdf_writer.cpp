@@ -1,6 +1,9 @@
 #include "platform/pdf_writer.h"
 
 #include <hpdf.h>
+#include <hpdf_font.h>
+#include <hpdf_objects.h>
+#include <hpdf_streams.h>
 
 #include <cstdio>
 #include <map>
@@ -60,7 +63,62 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 void OnHaruError(HPDF_STATUS error, HPDF_STATUS detail, void* data);
 
+// The ToUnicode map of a font whose character codes are the characters
+// themselves (two bytes, Unicode's basic plane): the identity, as ranges of
+// codes to Unicode ("bfrange"; each range within one high byte, at most 100
+// to a block, the surrogates left out).
+std::string IdentityToUnicodeMap() {
+  std::vector<std::string> ranges;
+  char line[32];
+  for (unsigned high = 0; high <= 0xFF; ++high) {
+    if (high >= 0xD8 && high <= 0xDF) continue;
+    std::snprintf(line, sizeof line, "<%02X00> <%02XFF> <%02X00>\n", high, high, high);
+    ranges.emplace_back(line);
+  }
+  std::string map =
+      "/CIDInit /ProcSet findresource begin\n"
+      "12 dict begin\n"
+      "begincmap\n"
+      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+      "/CMapName /Adobe-Identity-UCS def\n"
+      "/CMapType 2 def\n"
+      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+  for (std::size_t first = 0; first < ranges.size(); first += 100) {
+    const std::size_t count = std::min<std::size_t>(100, ranges.size() - first);
+    map += std::to_string(count) + " beginbfrange\n";
+    for (std::size_t i = first; i < first + count; ++i) map += ranges[i];
+    map += "endbfrange\n";
+  }
+  map +=
+      "endcmap\n"
+      "CMapName currentdict /CMap defineresource pop\n"
+      "end\n"
+      "end\n";
+  return map;
+}
+
+// libharu's UTF-8 fonts print the characters as their own codes (Identity-H)
+// but write their ToUnicode map with the operator of encoding maps
+// ("begincidrange"), which readers warn about and may reject: the map's
+// content is replaced by the identity in the form ToUnicode maps use.
+bool RepairToUnicodeMap(HPDF_Font font) {
+  auto* attr = static_cast<HPDF_FontAttr>(font->attr);
+  if (!attr || !attr->cmap_stream || !attr->cmap_stream->stream) return false;
+  HPDF_Stream stream = attr->cmap_stream->stream;
+  HPDF_MemStream_FreeData(stream);
+  static const std::string map = IdentityToUnicodeMap();
+  return HPDF_Stream_Write(stream, reinterpret_cast<const HPDF_BYTE*>(map.data()), static_cast<HPDF_UINT>(map.size())) ==
+         HPDF_OK;
+}
+
 }  // namespace
+
+// Characters that one face prints, in order.
+struct TextRun {
+  FontFace face;
+  std::string text;  // UTF-8
+  std::u32string characters;
+};
 
 struct PdfWriter::State {
   bool autoLaunch = false;
@@ -92,9 +150,12 @@ struct PdfWriter::State {
                                   : HPDF_LoadTTFontFromFile(doc, file.c_str(), HPDF_TRUE);
     HPDF_Font font = name ? HPDF_GetFont(doc, name, "UTF-8") : nullptr;
     if (!font) Fail("the font file \"" + file + "\" cannot be embedded");
+    if (font && !RepairToUnicodeMap(font)) Fail("the character map of the font file \"" + file + "\" cannot be written");
     loaded.emplace(key, font);
     return font;
   }
+
+  std::vector<TextRun> Runs(std::string_view text, HPDF_Font& primaryFont);
 
   const std::optional<FontFace>& Primary() {
     auto key = std::make_pair(family, bold);
@@ -169,34 +230,83 @@ void PdfWriter::SetFont(std::string_view family, bool bold, double size) {
   state_->size = size;
 }
 
-void PdfWriter::TextOut(double x, double y, std::string_view text) {
-  State& s = *state_;
-  if (!s.Usable() || !s.page || text.empty()) return;
+std::vector<TextRun> PdfWriter::State::Runs(std::string_view text, HPDF_Font& primaryFont) {
+  State& s = *this;
+  primaryFont = nullptr;
+  if (!s.Usable() || text.empty()) return {};
   const std::optional<FontFace> primary = s.Primary();
   if (!primary) {
     s.Fail("no font is installed for \"" + s.family + "\"");
-    return;
+    return {};
   }
-  HPDF_Font primaryFont = s.FontOf(*primary);
-  if (!primaryFont) return;
+  primaryFont = s.FontOf(*primary);
+  if (!primaryFont) return {};
   // Runs of characters that one face prints, in order.
-  std::vector<std::pair<FontFace, std::string>> runs;
+  std::vector<TextRun> runs;
   for (char32_t c : DecodeUtf8(text)) {
     const FontFace face = s.FaceFor(*primary, c);
-    if (runs.empty() || !(runs.back().first == face)) runs.emplace_back(face, std::string());
-    AppendUtf8(runs.back().second, c);
+    if (runs.empty() || !(runs.back().face == face)) runs.push_back({face, std::string(), {}});
+    AppendUtf8(runs.back().text, c);
+    runs.back().characters.push_back(c);
   }
+  return runs;
+}
+
+double PdfWriter::TextWidth(std::string_view text) {
+  State& s = *state_;
+  HPDF_Font primaryFont = nullptr;
+  double width = 0;
+  for (const TextRun& run : s.Runs(text, primaryFont)) {
+    HPDF_Font font = s.FontOf(run.face);
+    if (!font) return width;
+    width += HPDF_Font_TextWidth(font, reinterpret_cast<const HPDF_BYTE*>(run.text.data()),
+                                 static_cast<HPDF_UINT>(run.text.size()))
+                 .width *
+             s.size / 1000.0;
+  }
+  return width;
+}
+
+std::string PdfWriter::FittingStart(std::string_view text, double width) {
+  State& s = *state_;
+  HPDF_Font primaryFont = nullptr;
+  std::string fitting;
+  double used = 0;
+  for (const TextRun& run : s.Runs(text, primaryFont)) {
+    HPDF_Font font = s.FontOf(run.face);
+    if (!font) return fitting;
+    for (char32_t c : run.characters) {
+      std::string one;
+      AppendUtf8(one, c);
+      const double w = HPDF_Font_TextWidth(font, reinterpret_cast<const HPDF_BYTE*>(one.data()),
+                                           static_cast<HPDF_UINT>(one.size()))
+                           .width *
+                       s.size / 1000.0;
+      if (used + w > width) return fitting;
+      used += w;
+      fitting += one;
+    }
+  }
+  return fitting;
+}
+
+void PdfWriter::TextOut(double x, double y, std::string_view text) {
+  State& s = *state_;
+  if (!s.Usable() || !s.page || text.empty()) return;
+  HPDF_Font primaryFont = nullptr;
+  const std::vector<TextRun> runs = s.Runs(text, primaryFont);
+  if (!primaryFont) return;
   const auto fontSize = static_cast<HPDF_REAL>(s.size);
   const double baseline = kPageHeight - y - HPDF_Font_GetAscent(primaryFont) * s.size / 1000.0;
   double penX = x;
-  for (const auto& [face, run] : runs) {
-    HPDF_Font font = s.FontOf(face);
+  for (const TextRun& run : runs) {
+    HPDF_Font font = s.FontOf(run.face);
     if (!font) return;
     HPDF_Page_SetFontAndSize(s.page, font, fontSize);
     HPDF_Page_BeginText(s.page);
-    HPDF_Page_TextOut(s.page, static_cast<HPDF_REAL>(penX), static_cast<HPDF_REAL>(baseline), run.c_str());
+    HPDF_Page_TextOut(s.page, static_cast<HPDF_REAL>(penX), static_cast<HPDF_REAL>(baseline), run.text.c_str());
     HPDF_Page_EndText(s.page);
-    penX += HPDF_Page_TextWidth(s.page, run.c_str());
+    penX += HPDF_Page_TextWidth(s.page, run.text.c_str());
   }
 }
 
@@ -225,13 +335,13 @@ void PdfWriter::ShowImage(int index, double x, double y, double width, double he
                       static_cast<HPDF_REAL>(height));
 }
 
-FileStatus PdfWriter::EndDoc() {
+FileStatus PdfWriter::Finish(std::string& bytes) {
   State& s = *state_;
   const std::string cannot = "Cannot write the report " + QuotedPath(s.file) + ": ";
   if (s.file.empty()) return FileStatus::Failure("Cannot write a report without a file name");
   if (!s.page && s.error.empty()) s.Fail("the document was not begun");
   if (s.Usable()) HPDF_SaveToStream(s.doc);
-  std::string bytes;
+  bytes.clear();
   if (s.Usable()) {
     bytes.resize(HPDF_GetStreamSize(s.doc));
     HPDF_UINT32 size = static_cast<HPDF_UINT32>(bytes.size());
@@ -239,6 +349,13 @@ FileStatus PdfWriter::EndDoc() {
     bytes.resize(size);
   }
   if (!s.error.empty()) return FileStatus::Failure(cannot + s.error);
+  return FileStatus::Success();
+}
+
+FileStatus PdfWriter::EndDoc() {
+  State& s = *state_;
+  std::string bytes;
+  if (FileStatus finished = Finish(bytes); !finished.ok) return finished;
   FileStatus written = WriteFileAtomically(s.file, bytes);
   if (!written.ok) return written;
   if (s.autoLaunch) OpenWithDefaultApplication(s.file);

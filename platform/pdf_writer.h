@@ -4,6 +4,9 @@
 // points from its top-left corner with y growing downwards, text lines in
 // installed TrueType fonts (embedded, UTF-8 text) and JPEG pictures.
 //
+// Every font carries a ToUnicode map in the form readers expect (character
+// code ranges to Unicode), so text search and copy work in every reader.
+//
 // A text line's position is the top-left corner of its line box: the top of
 // the line is the font's ascender. Characters the chosen face lacks are
 // printed in a face that has them (Japanese texts in a Latin face, for example).
@@ -39,11 +42,23 @@ public:
   // One line of UTF-8 text with its top-left corner at (x, y); not wrapped or clipped.
   void TextOut(double x, double y, std::string_view text);
 
+  // The width in points of one line of UTF-8 text in the current font, as
+  // TextOut would print it.
+  double TextWidth(std::string_view text);
+  // The longest start of `text` (whole characters) that TextOut prints
+  // within `width` points in the current font.
+  std::string FittingStart(std::string_view text, double width);
+
   // Adds a JPEG picture (baseline, 8-bit, colour or grey) and returns its
   // index, or -1 on failure.
   int AddJpegImage(std::string_view jpeg);
   // Shows picture `index` with its top-left corner at (x, y), scaled to width x height.
   void ShowImage(int index, double x, double y, double width, double height);
+
+  // Completes the document into `bytes` without writing a file (the caller
+  // writes it where it belongs). On any earlier error the message names the
+  // file name set and the reason.
+  FileStatus Finish(std::string& bytes);
 
   // Completes the document and replaces the output file with it (written to
   // a temporary name and renamed, so no reader sees half a document); with
@@ -58,5 +73,6 @@ public:
 
 private:
   struct State;
+
   std::unique_ptr<State> state_;
 };

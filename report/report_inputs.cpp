@@ -1,5 +1,7 @@
 #include "report/report_inputs.h"
 
+#include <algorithm>
+
 #include "measure/numbers.h"
 #include "measure/result_texts.h"
 #include "platform/language.h"
@@ -47,4 +49,38 @@ const std::string& VerdictTextOf(const ReportInputs& inputs, Verdict verdict) {
     case Verdict::NotDecidable: return inputs.verdictTexts[2];
   }
   return inputs.verdictTexts[2];
+}
+
+namespace {
+
+// The first `count` characters of UTF-8 `text`.
+std::string FirstCharacters(std::string_view text, int count) {
+  std::size_t end = 0;
+  for (int n = 0; n < count && end < text.size(); ++n) {
+    ++end;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+  }
+  return std::string(text.substr(0, end));
+}
+
+}  // namespace
+
+std::vector<std::string> ReportTextLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t i = 0;
+  while (i < text.size() && static_cast<int>(lines.size()) < kReportTextLines) {
+    const std::size_t end = std::min(text.find_first_of("\r\n", i), text.size());
+    lines.push_back(FirstCharacters(text.substr(i, end - i), kReportTextLineLength));
+    i = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  return lines;
+}
+
+std::vector<std::string> ReportTextLines(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const std::string& line : lines) {
+    if (static_cast<int>(out.size()) == kReportTextLines) break;
+    out.push_back(FirstCharacters(line, kReportTextLineLength));
+  }
+  return out;
 }

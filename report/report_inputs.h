@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/bitmap.h"
@@ -137,6 +138,21 @@ struct ReportInputs {
   // The stamp picture of the composer (calibration and verification reports).
   Bitmap stamp = DrawPassStamp();
 };
+
+// The user's report text (PRLOGO.txt, the settings dialog's Memo1) has its
+// place below the title, above the first line of the body (the serial number
+// at 102 points) and left of the logo: so many lines of so many characters
+// (the report also cuts a line where it reaches the logo). The settings
+// dialog takes no more and says so.
+constexpr int kReportTextLines = 3;
+constexpr int kReportTextLineLength = 60;
+// The longest PRLOGO.txt read: far more than the lines above need.
+constexpr std::size_t kReportTextFileBytes = 64 * 1024;
+
+// The report text of `text` (UTF-8, lines ended by CR LF, LF or CR): its
+// first kReportTextLines lines, each cut to kReportTextLineLength characters.
+std::vector<std::string> ReportTextLines(std::string_view text);
+std::vector<std::string> ReportTextLines(const std::vector<std::string>& lines);
 
 // The texts of the record that come from the language file: the JOB ID
 // caption and the material items (section "MAINPANEL" offsets 1 and 2, 4, 3)

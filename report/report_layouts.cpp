@@ -83,6 +83,17 @@ void PrintLimits(ReportPage& page, const ReportInputs& in, double x, double y, d
   if (!job.openLimits.empty()) page.Text(x, y + 2 * step, in.limitNames[2] + " " + job.openLimits + "\u00b0");
 }
 
+// The JOB ID row of the measurement reports: the caption with one colon
+// (whether or not the language file's caption ends with one), the ID as typed.
+void PrintJobId(ReportPage& page, const ReportInputs& in) {
+  std::string caption = in.jobIdLabel;
+  while (!caption.empty() && (caption.back() == ':' || caption.back() == ' ')) caption.pop_back();
+  page.Font(false, 12);
+  page.Text(24, 125, caption + ":");
+  page.Font(true, 12);
+  page.Text(180, 125, in.jobId);
+}
+
 void PrintMeasurement(ReportPage& page, const ReportInputs& in) {
   page.Font(false, 9);
   page.Text(24, 102, SerialLine(kProductName, in));
@@ -91,6 +102,7 @@ void PrintMeasurement(ReportPage& page, const ReportInputs& in) {
   } else {
     page.Text(24, 150, MaterialText(in));
   }
+  PrintJobId(page, in);
   page.Font(true, 12);
   page.Picture(in.icons.depth, 24, 180, 50, 16, false);
   page.Text(100, 180, in.DepthResult);
@@ -141,10 +153,7 @@ void PrintStoredResults(ReportPage& page, const ReportInputs& in) {
   } else {
     page.Text(24, 150, MaterialText(in));
   }
-  page.Font(false, 12);
-  page.Text(24, 125, in.jobIdLabel + ":");
-  page.Font(true, 12);
-  page.Text(180, 125, in.jobId);
+  PrintJobId(page, in);
   if (in.job) {
     page.Font(false, 8);
     PrintLimits(page, in, 320, 112, 11);

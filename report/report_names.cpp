@@ -1,5 +1,7 @@
 #include "report/report_names.h"
 
+#include "platform/atomic_file.h"
+
 #include <cstdio>
 #include <string_view>
 
@@ -51,9 +53,14 @@ std::string ReportFolderName(int kind) {
   }
 }
 
-std::string ReportFileName(int kind, const std::string& serial, const std::string& jobId, const std::string& stamp) {
-  if (kind == kMeasurementReport || kind == kStoredResultsReport) {
-    return "VQX_" + JobIdFileNamePart(jobId) + "_" + stamp + ".pdf";
-  }
-  return FileNamePart(serial) + "_VQX_" + stamp + ".pdf";
+std::string ReportFileName(int kind, const std::string& serial, const std::string& jobId, const std::string& stamp,
+                           int copy) {
+  const bool measurement = kind == kMeasurementReport || kind == kStoredResultsReport;
+  const std::string prefix = measurement ? "VQX_" : "";
+  const std::string middle = measurement ? "_" + stamp : "_VQX_" + stamp;
+  const std::string suffix = (copy > 1 ? "_" + std::to_string(copy) : std::string()) + ".pdf";
+  const std::string part = measurement ? JobIdFileNamePart(jobId) : FileNamePart(serial);
+  const std::size_t fixed = prefix.size() + middle.size() + suffix.size();
+  const std::size_t room = kMaxFileNameBytes > fixed ? kMaxFileNameBytes - fixed : 0;
+  return prefix + Utf8Prefix(part, room) + middle + suffix;
 }

@@ -66,7 +66,7 @@ FileStatus CalibrationStation::SaveVerybtnClick() {
   std::error_code ignored;
   std::filesystem::create_directories(DeviceFolder(home_), ignored);
   return Write([&](FileTransaction& step) {
-    step.Replace(LinearityFile(home_, serial), LinearityFileText(controls.VeryGrid));
+    step.Replace(LinearityFile(home_, serial), LinearityFileText(controls.VeryGrid), true);
     return FileStatus::Success();
   });
 }

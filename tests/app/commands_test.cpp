@@ -21,6 +21,7 @@
 #include "imaging/profile_row.h"
 #include "imaging/tool_image.h"
 #include "measure/settings_file.h"
+#include "report/report_names.h"
 #include "platform/atomic_file.h"
 #include "tests/app/program_fixture.h"
 
@@ -338,6 +339,57 @@ TEST(SettingsCommand, BrokenReportLogoIsNamedAndTheBrandLogoUsed) {
   EXPECT_TRUE(f.user.messages[0].contains("PRLOGO.bmp")) << f.user.messages[0].toStdString();
   EXPECT_EQ(f.program->Settings().LogoBmp.Width(), 200);
   EXPECT_EQ(f.program->Settings().LogoBmp.Height(), 78);
+}
+
+// PRLOGO.txt as written (indentation, blank lines), as far as the report
+// prints it; the dialog takes no more than that and says so; OK without a
+// change leaves the file alone.
+TEST(SettingsCommand, ReportTextAsWrittenWithinItsStatedLimit) {
+  const std::string written = "  Indented\r\n\r\nthird\r\nfourth\r\nfifth\r\n";
+  ProgramFixture f([&](const std::filesystem::path& home) { std::ofstream(home / "PRLOGO.txt") << written; });
+  f.Start();
+  TFrmMain& main = f.program->Main();
+  main.FormActivate();
+  TFrmSettings& settings = f.program->Settings();
+  EXPECT_EQ(settings.Memo1->toPlainText(), "  Indented\n\nthird");
+  EXPECT_EQ(settings.TextLimitLabel->text(), "At most 3 lines of 60 characters");
+  f.user.modalResult = 1;
+  f.user.beforeModal = [&](QDialog*) { settings.OKbtn->click(); };
+  main.Settings1Click();
+  EXPECT_EQ(Read(f.home / "PRLOGO.txt"), written);
+
+  settings.Memo1->setPlainText(QString(100, 'x') + "\n2\n3\n4\n5\n6");
+  EXPECT_EQ(settings.Memo1->toPlainText(), QString(60, 'x') + "\n2\n3");
+  main.Settings1Click();
+  EXPECT_EQ(Read(f.home / "PRLOGO.txt"), std::string(60, 'x') + "\r\n2\r\n3\r\n");
+}
+
+// A picture that cannot be a logo is named, never silently ignored.
+TEST(SettingsCommand, UnreadableLogoPicturesAreNamed) {
+  ProgramFixture f;
+  f.Start();
+  f.program->Main().FormActivate();
+  TFrmSettings& settings = f.program->Settings();
+  std::ofstream(f.home / "text.png") << "this is text";
+  std::ofstream(f.home / "logo.gif") << "GIF89a";
+  for (const char* name : {"text.png", "logo.gif"}) {
+    f.user.messages.clear();
+    EXPECT_FALSE(settings.LoadReportLogo(Q(f.home / name)));
+    ASSERT_EQ(f.user.messages.size(), 1u) << name;
+    EXPECT_TRUE(f.user.messages[0].contains(name)) << f.user.messages[0].toStdString();
+  }
+  EXPECT_FALSE(std::filesystem::exists(f.home / "PRLOGO.bmp"));
+}
+
+// JobIDEdit takes a JOB ID as long as a report's file name holds.
+TEST(SettingsCommand, JobIdAsLongAsAFileNameHolds) {
+  ProgramFixture f;
+  f.Start();
+  TFrmMain& main = f.program->Main();
+  main.JobIDEdit->setText(QString(300, 'J'));
+  EXPECT_EQ(main.JobIDEdit->text().size(), kMaxJobIdLength);
+  EXPECT_EQ(ReportFileName(kMeasurementReport, "", main.JobIDEdit->text().toStdString(), "20160308_090507").size(),
+            kMaxFileNameBytes);
 }
 
 TEST(SettingsCommand, PasswordEnablesTheFibreField) {

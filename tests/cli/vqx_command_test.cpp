@@ -379,7 +379,7 @@ TEST(VqxCommand, ReportOfOneScanAndOfStoredScans) {
   EXPECT_NE(twoText.find("Vertical"), std::string::npos) << twoText;
   EXPECT_NE(twoText.find("Horizontal"), std::string::npos);
   EXPECT_EQ(twoText.find("Diagonal"), std::string::npos);
-  EXPECT_NE(twoText.find("JOB ID::"), std::string::npos);
+  EXPECT_NE(twoText.find("JOB ID:\n"), std::string::npos) << twoText;  // the caption with one colon
   EXPECT_NE(twoText.find("DEFAULT"), std::string::npos);
 }
 
@@ -394,7 +394,7 @@ TEST(VqxCommand, ReportHeadingsInTheLanguageOfTheSettings) {
   // Neither Arial Unicode MS nor Meiryo here: the message, and the report all the same.
   EXPECT_NE(run.err.find("<Arial Unicode MS>"), std::string::npos) << run.err;
   const std::string text = PdfText(FirstLine(run.out));
-  for (const char* heading : {"\u7e26\u65b9\u5411", "\u6a2a\u65b9\u5411", "\u659c\u3081\u65b9\u5411", "\u30b8\u30e7\u30d6ID::", "\u30b9\u30c1\u30fc\u30eb"}) {
+  for (const char* heading : {"\u7e26\u65b9\u5411", "\u6a2a\u65b9\u5411", "\u659c\u3081\u65b9\u5411", "\u30b8\u30e7\u30d6ID:\n", "\u30b9\u30c1\u30fc\u30eb"}) {
     EXPECT_NE(text.find(heading), std::string::npos) << heading << " in " << text;
   }
 }

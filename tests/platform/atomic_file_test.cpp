@@ -189,3 +189,68 @@ TEST_F(SaveTargetTest, OwnerAndModeAreKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file name that fills what a folder holds.
+std::string LongestName(char c) { return std::string(251, c) + ".pdf"; }
+
+}  // namespace
+
+// A name that fits the folder never fails for its temporary name, and the
+// temporary name is still known as one (a crash's leftover is cleaned up).
+TEST(TemporaryNames, NoLongerThanTheNameTheyStandFor) {
+  TempFolder folder;
+  const std::filesystem::path target = folder / LongestName('a');
+  for (int i = 0; i < 3; ++i) {
+    const std::string temporary = TemporaryNameFor(target).filename().string();
+    EXPECT_LE(temporary.size(), 255u);
+    EXPECT_EQ(TemporaryNameProcess(temporary), static_cast<long>(::getpid())) << temporary;
+  }
+  EXPECT_GT(TemporaryNameFor(folder / "a.ini").filename().string().size(), 5u);  // short names keep their stem
+  EXPECT_EQ(TemporaryNameProcess(TemporaryNameFor(folder / "a.ini").filename().string()), static_cast<long>(::getpid()));
+  ASSERT_TRUE(WriteFileAtomically(target, "whole").ok);
+  EXPECT_EQ(ReadBytes(target), "whole");
+  // Never a character cut in half.
+  const std::string umlauts = "\xC3\xA4\xC3\xA4\xC3\xA4";
+  EXPECT_EQ(Utf8Prefix(umlauts, 5), "\xC3\xA4\xC3\xA4");
+  EXPECT_EQ(Utf8Prefix(umlauts, 6), umlauts);
+}
+
+// A new file: complete under its name or not there; a taken name is said,
+// a link at the name or a folder that is a link is refused and left alone.
+TEST(CreateFileExclusively, NewFilesOnly) {
+  TempFolder root;
+  const std::filesystem::path folder = root / "Reports", elsewhere = root / "elsewhere";
+  std::filesystem::create_directories(folder);
+  std::filesystem::create_directories(elsewhere);
+  WriteBytes(elsewhere / "victim", "victim");
+  bool taken = true;
+  ASSERT_TRUE(CreateFileExclusively(folder, LongestName('n'), "first", taken).ok);
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(ReadBytes(folder / LongestName('n')), "first");
+  FileStatus again = CreateFileExclusively(folder, LongestName('n'), "second", taken);
+  EXPECT_FALSE(again.ok);
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(ReadBytes(folder / LongestName('n')), "first");
+
+  std::filesystem::create_symlink(elsewhere / "victim", folder / "link.pdf");
+  std::filesystem::create_symlink(elsewhere / "new", folder / "dangling.pdf");
+  for (const char* name : {"link.pdf", "dangling.pdf"}) {
+    const FileStatus refused = CreateFileExclusively(folder, name, "report", taken);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_FALSE(taken);
+    EXPECT_NE(refused.message.find(name), std::string::npos) << refused.message;
+  }
+  std::filesystem::create_directory_symlink(elsewhere, root / "LinkedReports");
+  const FileStatus folderLink = CreateFileExclusively(root / "LinkedReports", "a.pdf", "report", taken);
+  EXPECT_FALSE(folderLink.ok);
+  EXPECT_NE(folderLink.message.find("LinkedReports"), std::string::npos) << folderLink.message;
+  EXPECT_EQ(ReadBytes(elsewhere / "victim"), "victim");
+  EXPECT_FALSE(std::filesystem::exists(elsewhere / "new"));
+  EXPECT_FALSE(std::filesystem::exists(elsewhere / "a.pdf"));
+  // Nothing but the files made: no temporary file is left.
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++files;
+  EXPECT_EQ(files, 3u);
+}

@@ -116,3 +116,8 @@ bool RenderPage(const std::filesystem::path& pdf, int dpi, const std::filesystem
   RunTool("pdftoppm -png -singlefile -r " + std::to_string(dpi) + " " + Quoted(pdf) + " " + Quoted(stem));
   return std::filesystem::exists(png);
 }
+
+std::string ReaderComplaints(const std::filesystem::path& pdf) {
+  return RunTool("pdftotext " + Quoted(pdf) + " /dev/null 2>&1 | cat") +
+         RunTool("out=$(qpdf --check " + Quoted(pdf) + " 2>&1) || echo \"qpdf --check: $out\"");
+}

@@ -41,3 +41,7 @@ std::vector<PdfFont> PdfFonts(const std::filesystem::path& pdf);
 
 // `pdftoppm -png -r dpi`: the page rendered to `png`.
 bool RenderPage(const std::filesystem::path& pdf, int dpi, const std::filesystem::path& png);
+
+// What readers say about `pdf`: the warnings and errors of pdftotext and,
+// unless `qpdf --check` passes, its output. Empty for a sound file.
+std::string ReaderComplaints(const std::filesystem::path& pdf);

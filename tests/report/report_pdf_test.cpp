@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "imaging/bmp_codec.h"
 #include "imaging/png_codec.h"
@@ -220,6 +221,10 @@ TEST(ReportPdf, MeasurementReportWithUAndTheVerdictOfItsJob) {
     const ReportOutcome outcome = composer.CreatePDF(kMeasurementReport, in, environment);
     ASSERT_TRUE(outcome.status.ok) << outcome.status.message;
     std::vector<Expected> expected = c.texts;
+    // The JOB ID row as on the stored results, its caption with one colon
+    // (the language files' captions end with one).
+    const std::string caption = std::string(c.language) == "German" ? "AUFTRAG:" : "JOB ID:";
+    expected.insert(expected.end(), {{24, 125, caption}, {180, 125, in.jobId}});
     expected.insert(expected.end(), {{100, 180, "0.512"}, {150, 180, "mm"}, {182, 184, "\u00b1 0.019"},
                                      {100, 210, "1.034"}, {150, 210, "mm"}, {182, 214, "\u00b1 0.011"}});
     ExpectTexts(outcome.path, expected);
@@ -269,7 +274,7 @@ TEST(ReportPdf, StoredResultsWithOnlyTheHorizontalSnapshot) {
   ASSERT_TRUE(outcome.status.ok) << outcome.status.message;
   EXPECT_EQ(outcome.path.filename(), "VQX_A_17_20160308_090507.pdf");
   ExpectTexts(outcome.path, {
-      {24, 125, "JOB ID::"}, {180, 125, "A/17"},  // the ID printed as typed
+      {24, 125, "JOB ID:"}, {180, 125, "A/17"},  // the ID printed as typed, its caption with one colon
       {24, 150, "Pertinax"}, {24, 164, "1.6mm"},
       {250, 150, "Horizontal"},
       {250, 180, "0.501"}, {300, 180, "mil"},
@@ -388,7 +393,7 @@ TEST(ReportPdf, FontsAreEmbeddedAndJapaneseHeadingsPrint) {
   const ReportOutcome outcome = composer.CreatePDF(kStoredResultsReport, in, environment);
   ASSERT_TRUE(outcome.status.ok) << outcome.status.message;
   ExpectTexts(outcome.path, {{100, 150, "\u7e26\u65b9\u5411"}, {250, 150, "\u6a2a\u65b9\u5411"},
-                             {450, 150, "\u659c\u3081\u65b9\u5411"}, {24, 125, "\u30b8\u30e7\u30d6ID::"}});
+                             {450, 150, "\u659c\u3081\u65b9\u5411"}, {24, 125, "\u30b8\u30e7\u30d6ID:"}});
   // "Arial" prints in its metric twin; the Japanese glyphs come from a face that has them.
   const std::vector<PdfFont> fonts = PdfFonts(outcome.path);
   ASSERT_GE(fonts.size(), 2u);
@@ -404,22 +409,48 @@ TEST(ReportPdf, FontsAreEmbeddedAndJapaneseHeadingsPrint) {
   EXPECT_EQ(composer.JPFontName(), "Arial");
 }
 
-TEST(ReportPdf, SixLinesOfUserTextRunOverTheDateLine) {
+// The user's text is the first lines that fit between the title and the
+// body, each ending before the logo: more lines, or a line of 65536
+// characters, neither overprint the page nor break or swell the report.
+TEST(ReportPdf, UserTextIsTheLinesThatFitItsPlace) {
   TempFolder home;
   ReportInputs in = ExampleInputs(home.Path());
-  in.memoLines = {"one", "two", "three", "four", "five", "six"};
+  in.memoLines = {};
   ReportEnvironment environment = QuietEnvironment();
-  ReportComposer composer;
-  const ReportOutcome outcome = composer.CreatePDF(kMeasurementReport, in, environment);
+  const ReportOutcome plain = ReportComposer().CreatePDF(kMeasurementReport, in, environment);
+  ASSERT_TRUE(plain.status.ok) << plain.status.message;
+
+  in.memoLines = {"one", "", std::string(65536, 'W'), "four", "five"};
+  const ReportOutcome outcome = ReportComposer().CreatePDF(kMeasurementReport, in, environment);
   ASSERT_TRUE(outcome.status.ok) << outcome.status.message;
   const std::vector<PdfWord> words = PdfWords(outcome.path);
-  std::vector<std::string> at112;
+  EXPECT_EQ(TextAt(words, 24, 68), "one");
+  EXPECT_EQ(TextAt(words, 24, 79), "");
+  std::size_t ws = 0;
   for (const PdfWord& w : words) {
-    if (std::abs(w.yMin - 112) <= 1) at112.push_back(w.text);
+    EXPECT_NE(w.text, "four");  // it would run into the serial number line
+    EXPECT_NE(w.text, "five");
+    if (std::abs(w.yMin - 90) <= 1 && w.text.find('W') != std::string::npos) {
+      ws += w.text.size();
+      EXPECT_LE(w.xMax, 370) << "the line runs into the logo";
+    }
   }
-  EXPECT_NE(std::find(at112.begin(), at112.end(), "five"), at112.end());
-  EXPECT_NE(std::find(at112.begin(), at112.end(), "08.03.2016-09:05:07"), at112.end());
-  EXPECT_EQ(TextAt(words, 24, 123), "six");
+  EXPECT_GE(ws, 20u);  // the start of the long line is printed
+  EXPECT_LE(ws, static_cast<std::size_t>(kReportTextLineLength));
+  EXPECT_EQ(TextAt(words, 24, 102), "VELDRA QX Serial Number: 00057");  // the body's first line stands alone
+  EXPECT_EQ(TextAt(words, 24, 112), "08.03.2016-09:05:07");
+  EXPECT_LT(std::filesystem::file_size(outcome.path), std::filesystem::file_size(plain.path) + 16 * 1024);
+}
+
+TEST(ReportPdf, ReportTextLinesOfAFile) {
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {"  indented\r\n\r\nthird\r\n", {"  indented", "", "third"}},  // kept as written
+      {"a\nb\rc\r\nd\ne\n", {"a", "b", "c"}},                           // three lines at most
+      {std::string(100, 'x') + "\n\u00e4", {std::string(60, 'x'), "\u00e4"}},
+      {std::string(59, 'x') + "\u00e4\u00e4", {std::string(59, 'x') + "\u00e4"}},  // characters, not bytes
+      {"", {}},
+  };
+  for (const auto& [text, lines] : cases) EXPECT_EQ(ReportTextLines(text), lines) << text;
 }
 
 TEST(ReportPdf, JobIdsThatCannotBeFileNamesStayInTheReportsFolder) {
@@ -493,3 +524,136 @@ TEST(ReportPdf, FailuresNameTheFileAndLeaveNothing) {
 }
 
 }  // namespace
+
+// Two reports of one name (the same second) are two files: the second gets
+// the next number and its own footer, and the user is told.
+TEST(ReportPdf, ReportsOfTheSameSecondNeverReplaceEachOther) {
+  for (int kind : {kCalibrationCertificate, kMeasurementReport, kStoredResultsReport, kVerificationReport}) {
+    SCOPED_TRACE(kind);
+    TempFolder home;
+    ReportInputs in = ExampleInputs(home.Path());
+    std::vector<std::string> messages;
+    ReportEnvironment environment = QuietEnvironment();
+    environment.showMessage = [&messages](const std::string& m) { messages.push_back(m); };
+    const ReportOutcome first = ReportComposer().CreatePDF(kind, in, environment);
+    ASSERT_TRUE(first.status.ok) << first.status.message;
+    const std::string firstBytes = ReadBytes(first.path);
+    EXPECT_TRUE(messages.empty());
+    const ReportOutcome second = ReportComposer().CreatePDF(kind, in, environment);
+    ASSERT_TRUE(second.status.ok) << second.status.message;
+    const ReportOutcome third = ReportComposer().CreatePDF(kind, in, environment);
+    ASSERT_TRUE(third.status.ok) << third.status.message;
+    const std::string stem = first.path.stem().string();
+    EXPECT_EQ(second.path, first.path.parent_path() / (stem + "_2.pdf"));
+    EXPECT_EQ(third.path, first.path.parent_path() / (stem + "_3.pdf"));
+    EXPECT_EQ(ReadBytes(first.path), firstBytes);
+    EXPECT_EQ(FilesIn(first.path.parent_path()).size(), 3u);
+    const std::string footer = kind == kCalibrationCertificate ? second.path.filename().string() : second.path.string();
+    EXPECT_NE(RunTool("pdftotext '" + second.path.string() + "' -").find(footer), std::string::npos);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[0].find(second.path.filename().string()), std::string::npos) << messages[0];
+  }
+}
+
+// A symbolic link where the next report goes, one that points nowhere, or a
+// report folder that is a link: refused with the file named, nothing written
+// through it.
+TEST(ReportPdf, LinksWhereAReportGoesAreRefused) {
+  for (int kind : {kCalibrationCertificate, kMeasurementReport, kVerificationReport}) {
+    for (const char* what : {"link", "dangling link", "folder link"}) {
+      SCOPED_TRACE(std::to_string(kind) + " " + what);
+      TempFolder root;
+      const std::filesystem::path home = root / "home", elsewhere = root / "elsewhere";
+      std::filesystem::create_directories(home);
+      std::filesystem::create_directories(elsewhere);
+      WriteBytes(elsewhere / "victim.txt", "victim");
+      ReportInputs in = ExampleInputs(home);
+      const std::filesystem::path folder = home / ReportFolderName(kind);
+      const std::string name = ReportFileName(kind, in.serial, in.jobId, "20160308_090507");
+      if (std::string(what) == "folder link") {
+        std::filesystem::create_directory_symlink(elsewhere, folder);
+      } else {
+        std::filesystem::create_directories(folder);
+        std::filesystem::create_symlink(std::string(what) == "link" ? "../../elsewhere/victim.txt" : "../../elsewhere/new.txt",
+                                        folder / name);
+      }
+      ReportEnvironment environment = QuietEnvironment();
+      const ReportOutcome outcome = ReportComposer().CreatePDF(kind, in, environment);
+      EXPECT_FALSE(outcome.status.ok);
+      EXPECT_NE(outcome.status.message.find(std::string(what) == "folder link" ? ReportFolderName(kind) : name),
+                std::string::npos)
+          << outcome.status.message;
+      EXPECT_NE(outcome.status.message.find("symbolic link"), std::string::npos) << outcome.status.message;
+      EXPECT_EQ(ReadBytes(elsewhere / "victim.txt"), "victim");
+      EXPECT_EQ(FilesIn(elsewhere).size(), 1u);
+    }
+  }
+}
+
+// A JOB ID as long as JobIDEdit takes names the report whole; a longer one
+// (the command line takes any) is cut so that the name still fits.
+TEST(ReportPdf, LongJobIdsFitTheFileName) {
+  for (const std::size_t length : {std::size_t{220}, static_cast<std::size_t>(kMaxJobIdLength), std::size_t{300}}) {
+    SCOPED_TRACE(length);
+    TempFolder home;
+    ReportInputs in = ExampleInputs(home.Path());
+    in.jobId = std::string(length, 'J');
+    ReportEnvironment environment = QuietEnvironment();
+    const ReportOutcome first = ReportComposer().CreatePDF(kMeasurementReport, in, environment);
+    ASSERT_TRUE(first.status.ok) << first.status.message;
+    const ReportOutcome second = ReportComposer().CreatePDF(kMeasurementReport, in, environment);
+    ASSERT_TRUE(second.status.ok) << second.status.message;
+    const std::size_t kept = std::min(length, static_cast<std::size_t>(kMaxJobIdLength));
+    EXPECT_EQ(first.path.filename(), "VQX_" + std::string(kept, 'J') + "_20160308_090507.pdf");
+    EXPECT_LE(second.path.filename().string().size(), kMaxFileNameBytes);
+    EXPECT_EQ(second.path.filename().string().substr(second.path.filename().string().size() - 6), "_2.pdf");
+  }
+  // Multi-byte characters are never cut in half.
+  const std::string name = ReportFileName(kMeasurementReport, "", std::string(200, 'a') + std::string(40, '\xc3') , "20160308_090507");
+  EXPECT_LE(name.size(), kMaxFileNameBytes);
+  const std::string umlauts = ReportFileName(kMeasurementReport, "", std::string(120, 'a') + [] {
+    std::string u;
+    for (int i = 0; i < 60; ++i) u += "\u00e4";
+    return u;
+  }(), "20160308_090507", 12);
+  EXPECT_LE(umlauts.size(), kMaxFileNameBytes);
+  EXPECT_EQ(umlauts.substr(umlauts.size() - 23), "_20160308_090507_12.pdf");
+  EXPECT_EQ((umlauts.size() - 4 - 23 - 120) % 2, 0u) << umlauts;
+}
+
+// A failed report's message can be wrapped on a screen: long paths are
+// shortened in the middle.
+TEST(ReportPdf, FailureMessagesFitTheScreen) {
+  TempFolder home;
+  ReportInputs in = ExampleInputs(home.Path());
+  in.jobId = std::string(kMaxJobIdLength, 'J');
+  WriteBytes(home / "Reports", "");  // a file where the folder goes
+  ReportEnvironment environment = QuietEnvironment();
+  const ReportOutcome outcome = ReportComposer().CreatePDF(kMeasurementReport, in, environment);
+  ASSERT_FALSE(outcome.status.ok);
+  std::istringstream words(outcome.status.message);
+  for (std::string word; words >> word;) EXPECT_LE(word.size(), 104u) << word;
+  EXPECT_NE(outcome.status.message.find("_20160308_090507.pdf"), std::string::npos) << outcome.status.message;
+  EXPECT_NE(outcome.status.message.find("VQX_JJJJ"), std::string::npos) << outcome.status.message;
+}
+
+// Every kind of report is one that readers accept without a word: a valid
+// ToUnicode map (text search and copy work), a sound file structure.
+TEST(ReportPdf, ReadersAcceptEveryKindOfReport) {
+  for (int kind : {kCalibrationCertificate, kMeasurementReport, kStoredResultsReport, kVerificationReport}) {
+    for (int compression : {0, 1}) {
+      SCOPED_TRACE(std::to_string(kind) + " compression " + std::to_string(compression));
+      TempFolder home;
+      ReportInputs in = ExampleInputs(home.Path());
+      in.pdfCompression = compression;
+      in.snapshots[0].down = true;
+      in.memoLines = {"Gr\u00fc\u00dfe \u30b8\u30e7\u30d6"};  // Latin and Japanese faces
+      ReportEnvironment environment = QuietEnvironment();
+      const ReportOutcome outcome = ReportComposer().CreatePDF(kind, in, environment);
+      ASSERT_TRUE(outcome.status.ok) << outcome.status.message;
+      EXPECT_EQ(ReaderComplaints(outcome.path), "");
+      EXPECT_NE(RunTool("pdftotext '" + outcome.path.string() + "' -").find("Gr\u00fc\u00dfe \u30b8\u30e7\u30d6"),
+                std::string::npos);
+    }
+  }
+}
