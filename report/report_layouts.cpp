@@ -22,7 +22,7 @@ void PrintCertificate(ReportPage& page, const ReportInputs& in, const Bitmap& st
     std::string reference;
   } rows[] = {
       {220, "Surface Level", t.TopRefLabel + " \u00b1 50"},
-      {240, "Brightness", t.BRRefLabel + " \u00b1 10"},
+      {240, "Brightness", t.BRRefLabel + " \u00b1 20"},
       {260, "Orientation", t.HRefLabel},
       {310, "Depth", t.CalHEdit + " \u00b1 0.015 mm"},
       {330, "Width", t.CALWEdit + " \u00b1 0.015 mm"},

@@ -74,27 +74,31 @@ struct ReportHome {
 
 }  // namespace
 
-// Two vqx report calls in one second write two files; the second prints its
-// numbered name; the first is kept as it was.
-TEST(ReportFiles, TwoReportsInOneSecondAreTwoFiles) {
+// Two vqx report calls at once, each finding a report of its second already
+// there: four files, the two new ones numbered and named to the user, the
+// documents that were there kept as they were.
+TEST(ReportFiles, ReportsOfTheSameSecondAreNumberedNeverReplaced) {
   ReportHome h;
-  std::vector<std::string> paths;
-  std::string err;
-  for (int attempt = 0; attempt < 5; ++attempt) {  // both runs within one second
-    std::filesystem::remove_all(h.folder / "Reports");
-    const std::string once = std::string(VQX_BINARY) + " " + h.Report() + " 2>>" + Quoted(h.folder / "err.txt");
-    paths = Lines(Shell(VqxTimeLimit() + once + "; " + VqxTimeLimit() + once));
-    ASSERT_EQ(paths.size(), 2u) << ReadBytes(h.folder / "err.txt");
-    err = ReadBytes(h.folder / "err.txt");
-    if (paths[0].substr(paths[0].size() - 19) == paths[1].substr(paths[1].size() - 21, 19)) break;
+  const std::filesystem::path reports = h.folder / "Reports";
+  std::filesystem::create_directories(reports);
+  constexpr int kSeconds = 60;  // every second the runs may start in, also on a slow machine
+  for (int s = 0; s <= kSeconds; ++s) WriteBytes(reports / ("VQX_DEFAULT_" + StampIn(s) + ".pdf"), "first document");
+  const std::string once = std::string(VQX_BINARY) + " " + h.Report() + " 2>>" + Quoted(h.folder / "err.txt");
+  const std::vector<std::string> paths =
+      Lines(Shell("(" + VqxTimeLimit() + once + ") & (" + VqxTimeLimit() + once + "); wait"));
+  const std::string err = ReadBytes(h.folder / "err.txt");
+  ASSERT_EQ(paths.size(), 2u) << err;
+  EXPECT_NE(paths[0], paths[1]);
+  for (const std::filesystem::path numbered : {paths[0], paths[1]}) {
+    const std::string stem = numbered.stem().string();
+    const std::size_t underscore = stem.rfind('_');
+    ASSERT_NE(underscore, std::string::npos) << numbered;
+    const std::filesystem::path taken = reports / (stem.substr(0, underscore) + ".pdf");
+    EXPECT_TRUE(std::filesystem::is_regular_file(taken)) << numbered << " is numbered though its name was free";
+    EXPECT_EQ(ReadBytes(taken), "first document") << taken;
+    EXPECT_NE(PdfText(numbered).find(numbered.string()), std::string::npos);  // each footer names its own file
+    EXPECT_NE(err.find(numbered.filename().string()), std::string::npos) << err;
   }
-  const std::filesystem::path first = paths[0], second = paths[1];
-  ASSERT_EQ(second, first.parent_path() / (first.stem().string() + "_2.pdf")) << err;
-  EXPECT_TRUE(std::filesystem::is_regular_file(first));
-  EXPECT_TRUE(std::filesystem::is_regular_file(second));
-  EXPECT_NE(PdfText(first).find(first.string()), std::string::npos);  // each footer names its own file
-  EXPECT_NE(PdfText(second).find(second.string()), std::string::npos);
-  EXPECT_NE(err.find(second.filename().string()), std::string::npos) << err;
 }
 
 // A symbolic link, or one that points nowhere, at the name of the next
@@ -230,7 +234,7 @@ TEST(ReportFiles, CertificateToleranceAreTheManuals) {
   ASSERT_FALSE(certificate.empty());
   EXPECT_EQ(ReaderComplaints(certificate), "");
 
-  // "± 10", "± 0.015 mm", "± 1.5°": the numbers after "±" (a decimal comma read as a point).
+  // "± 20", "± 0.015 mm", "± 1.5°": the numbers after "±" (a decimal comma read as a point).
   const auto tolerances = [](const std::string& text) {
     std::set<std::string> found;
     const std::regex tolerance("(?:\u00b1|within|innerhalb von|weniger als) ?(?:\u00b1)? ?([0-9]+(?:[.,][0-9]+)?)");
@@ -242,7 +246,7 @@ TEST(ReportFiles, CertificateToleranceAreTheManuals) {
     return found;
   };
   const std::set<std::string> printed = tolerances(PdfText(certificate));
-  EXPECT_EQ(printed, (std::set<std::string>{"50", "10", "1.5", "0.015"}));
+  EXPECT_EQ(printed, (std::set<std::string>{"50", "20", "1.5", "0.015"}));
   const std::pair<const char*, std::pair<const char*, const char*>> manuals[] = {
       {"docs/manual/english.md", {"\n## Calibrating a gauge", "\n## Linearity"}},
       {"docs/manual/german.md", {"\n## Ein Messgerät kalibrieren", "\n## Linearität"}},
