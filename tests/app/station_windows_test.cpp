@@ -512,10 +512,11 @@ TEST(StationWindowsWithSimulatedGauge, CalibrationAndVerificationDrivenByThePane
     ASSERT_EQ(panel.DepthEdit->value(), 0.52);
     v.Refreshbtn->click();
     ASSERT_TRUE(PumpUntil([&] { return camera.VideoStatus == 2; }));
-    // The key held until the capture is judged.
+    // The key held until the scan runs.
     MousePress(panel.TriggerKey);
-    ASSERT_TRUE(PumpUntil([&] { return v.DListBx->count() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return camera.VideoStatus > 4; }));
     MouseRelease(panel.TriggerKey);
+    ASSERT_TRUE(PumpUntil([&] { return v.DListBx->count() == 1; }));
     EXPECT_EQ(v.DepthShape->State(), Indicator::Green) << v.BDepth->text().toStdString() << " x "
                                                        << v.BWidth->text().toStdString();
     v.VerifyPDF->click();
