@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include <QTimer>
+
 #include "app/about_dialog.h"
 #include "app/connect_dialog.h"
 #include "app/help_window.h"
@@ -72,9 +74,17 @@ VeldraProgram::VeldraProgram(const ProgramOptions& options, UserDialogs& dialogs
   auto stationReport = [this](int kind, std::string& pdfPath) { return CreateStationReport(kind, pdfPath); };
   calibFrm_->SetReportHook(stationReport);
   frmVerify_->SetReportHook(stationReport);
-  main_->SetCalibration(calibFrm_.get(), [this] { calibFrm_->ShowModal(); });
-  main_->SetVerification(frmVerify_.get(), [this](bool slopePanel) { frmVerify_->ShowModal(slopePanel); });
-  if (gauge_) panel_ = std::make_unique<SimulatedGaugePanel>(*gauge_, kSimulatedGaugeTruth, main_.get());
+  // The station windows block the main window only; the simulated gauge's
+  // panel, a window of its own, stays usable and comes to the front with them.
+  main_->SetCalibration(calibFrm_.get(), [this] {
+    RaiseGaugePanel();
+    calibFrm_->ShowModal();
+  });
+  main_->SetVerification(frmVerify_.get(), [this](bool slopePanel) {
+    RaiseGaugePanel();
+    frmVerify_->ShowModal(slopePanel);
+  });
+  if (gauge_) panel_ = std::make_unique<SimulatedGaugePanel>(*gauge_, kSimulatedGaugeTruth);
 }
 
 VeldraProgram::~VeldraProgram() {
@@ -107,6 +117,12 @@ bool VeldraProgram::CreateReport(int kind) {
   }
   lastReport = outcome.path;
   return true;
+}
+
+void VeldraProgram::RaiseGaugePanel() {
+  if (!panel_ || !panel_->isVisible()) return;
+  // After the station window is shown, inside its modal loop.
+  QTimer::singleShot(0, panel_.get(), [panel = panel_.get()] { panel->raise(); });
 }
 
 void VeldraProgram::Show() {

@@ -70,6 +70,8 @@ private:
   // The certificate (kind 0) or the verification report (kind 3) written;
   // false with a message to the user when it could not be.
   bool CreateStationReport(int kind, std::string& pdfPath);
+  // Brings the simulated gauge's panel in front of a station window opening now.
+  void RaiseGaugePanel();
 
   AppContext context_;
   std::unique_ptr<QtEventLoop> loop_;

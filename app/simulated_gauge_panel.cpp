@@ -5,6 +5,7 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QPushButton>
+#include <QTimer>
 
 #include "capture/simulated_gauge.h"
 
@@ -31,6 +32,8 @@ QDoubleSpinBox* MillimetreBox(QWidget* parent, const char* name, double value, d
 SimulatedGaugePanel::SimulatedGaugePanel(SimulatedGauge& gauge, const GaugeTruth& truth, QWidget* parent)
     : QWidget(parent, Qt::Tool), gauge_(gauge), truth_(truth) {
   setObjectName("SimulatedGaugePanel");
+  // Beside the main window, not a window that keeps the program running.
+  setAttribute(Qt::WA_QuitOnClose, false);
   setWindowTitle("Simulated gauge");
   ShapeCombo = new QComboBox(this);
   ShapeCombo->setObjectName("ShapeCombo");
@@ -43,7 +46,7 @@ SimulatedGaugePanel::SimulatedGaugePanel(SimulatedGauge& gauge, const GaugeTruth
   RadiusEdit = MillimetreBox(this, "RadiusEdit", 0.3, 0.05, 3.0);
   TriggerKey = new QPushButton("Trigger key", this);
   TriggerKey->setObjectName("TriggerKey");
-  TriggerKey->setToolTip("Hold to press the gauge's key; release it after the scan.");
+  TriggerKey->setToolTip("Click or hold to press the gauge's key: each press starts one scan.");
   TriggerKey->setMinimumHeight(40);
   Plugged = new QCheckBox("Camera plugged in", this);
   Plugged->setObjectName("Plugged");
@@ -67,7 +70,21 @@ SimulatedGaugePanel::SimulatedGaugePanel(SimulatedGauge& gauge, const GaugeTruth
     connect(box, &QDoubleSpinBox::valueChanged, this, &SimulatedGaugePanel::ApplySample);
   }
   connect(TriggerKey, &QPushButton::pressed, this, [this] { gauge_.PressKey(true); });
-  connect(TriggerKey, &QPushButton::released, this, [this] { gauge_.PressKey(false); });
+  connect(TriggerKey, &QPushButton::released, this, [this] {
+    gauge_.PressKey(false);
+    // A quick click stays pressed until the camera has seen it; the key shows it.
+    if (gauge_.KeyDown()) {
+      TriggerKey->setDown(true);
+      keyShown_->start();
+    }
+  });
+  keyShown_ = new QTimer(this);
+  keyShown_->setInterval(10);
+  connect(keyShown_, &QTimer::timeout, this, [this] {
+    if (gauge_.KeyDown()) return;
+    keyShown_->stop();
+    TriggerKey->setDown(false);
+  });
   connect(Plugged, &QCheckBox::toggled, this, [this](bool on) {
     if (on) {
       gauge_.PlugIn();

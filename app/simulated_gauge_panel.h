@@ -2,7 +2,9 @@
 
 // "Simulated gauge": a small tool window to choose the sample under the
 // simulated gauge and to press its trigger key, so the program can be tried
-// and shown without the hardware.
+// and shown without the hardware. It is a window of its own, not one of the
+// main window's, so it stays usable while the calibration or verification
+// window is open.
 
 #include <QWidget>
 
@@ -12,6 +14,7 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QPushButton;
+class QTimer;
 class SimulatedGauge;
 
 class SimulatedGaugePanel final : public QWidget {
@@ -38,4 +41,5 @@ private:
 
   SimulatedGauge& gauge_;
   GaugeTruth truth_;
+  QTimer* keyShown_ = nullptr;  // keeps the key shown down until the camera saw the press
 };

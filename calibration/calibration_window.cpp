@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +37,9 @@ QString Native(const std::filesystem::path& path) { return QString::fromStdStrin
 TCalibFrm::TCalibFrm(AppContext& context, TFrmPreview* camera, std::function<int()> brand, QWidget* parent)
     : QDialog(parent), context_(context), camera_(camera), brand_(std::move(brand)) {
   setObjectName("CalibFrm");
+  // Modal to the main window only: another window of the program (the
+  // simulated gauge's panel) stays usable while this one is open.
+  setWindowModality(Qt::WindowModal);
   setWindowTitle("Calibrate");
   setFixedSize(1184, 742);
   panel_ = std::make_unique<WindowStationPanel>(context_, this, camera_, kToCalibration,
@@ -358,6 +362,12 @@ void TCalibFrm::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QDialog::keyPressEvent(event);
+}
+
+void TCalibFrm::closeEvent(QCloseEvent* event) {
+  station_->controls.SNEdit = SNEdit->text().toStdString();
+  context_.state.SNEditText = station_->controls.SNEdit;
+  QDialog::closeEvent(event);
 }
 
 void TCalibFrm::ShutterComboChange() {

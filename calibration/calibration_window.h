@@ -31,6 +31,7 @@ class QLabel;
 class QLineEdit;
 class QLineSeries;
 class QBarSet;
+class QValueAxis;
 class QPdfDocument;
 class QPdfView;
 class QPushButton;
@@ -123,6 +124,8 @@ public:
   QChartView* Chart1;
   QLineSeries* Series2;
   QBarSet* Series4Bars;
+  QValueAxis* ReferenceAxis;  // bottom: reference depth, mm
+  QValueAxis* DepthAxis;      // left: measured depth and difference, mm
   QPushButton* ClearGraphbtn;
   QPushButton* SaveVerybtn;
   QPushButton* VRefreshbtn;
@@ -134,6 +137,8 @@ public:
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // The close box: a serial typed and not saved stays for the next opening.
+  void closeEvent(QCloseEvent* event) override;
 
 private:
   QWidget* BuildLeftColumn();

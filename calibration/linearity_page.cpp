@@ -84,6 +84,8 @@ QWidget* TCalibFrm::BuildLinearityPage() {
   chart->legend()->setAlignment(Qt::AlignBottom);
   QValueAxis* bottom = FixedAxis(0, 0.8, 0.1, 1, "%.1f");
   QValueAxis* left = FixedAxis(-0.3, 0.8, 0.05, 2, "%.2f");
+  ReferenceAxis = bottom;
+  DepthAxis = left;
   QValueAxis* top = FixedAxis(0, 4, 1, 1, "%d");
   top->setVisible(false);
   chart->addAxis(bottom, Qt::AlignBottom);
@@ -137,6 +139,10 @@ QWidget* TCalibFrm::BuildLinearityPage() {
 }
 
 void TCalibFrm::ShowChart() {
+  // Every reference of the grid lies on the chart.
+  const double end = station_->ChartEnd();
+  ReferenceAxis->setMax(end);
+  DepthAxis->setMax(end);
   const LinearityChart& chart = station_->Chart();
   QList<QPointF> points;
   for (const TRealPoint& p : chart.channel) points.append(QPointF(p.x, p.y));

@@ -18,6 +18,7 @@
 #include "calibration/tolerance_shape.h"
 #include "ui/app_context.h"
 #include "ui/picture_box.h"
+#include "imaging/scan_sequence.h"
 #include "ui/user_dialogs.h"
 
 namespace {
@@ -34,9 +35,13 @@ TFrmVerify::TFrmVerify(AppContext& context, TFrmPreview* camera, std::function<c
                        std::function<void()> startCapture, QWidget* parent)
     : QDialog(parent),
       context_(context),
+      camera_(camera),
       resultPicture_(std::move(resultPicture)),
       startCapture_(std::move(startCapture)) {
   setObjectName("FrmVerify");
+  // Modal to the main window only: another window of the program (the
+  // simulated gauge's panel) stays usable while this one is open.
+  setWindowModality(Qt::WindowModal);
   setWindowTitle("Verify");
   setFixedSize(783, 563);
   panel_ = std::make_unique<WindowStationPanel>(context_, this, camera, kToVerification,
@@ -123,6 +128,8 @@ QWidget* TFrmVerify::BuildTargets() {
   layout->addWidget(VerifyPDF);
   layout->addStretch(1);
 
+  connect(CALWEdit, &QLineEdit::textEdited, this, [this] { TargetEdited(); });
+  connect(CALDEdit, &QLineEdit::textEdited, this, [this] { TargetEdited(); });
   connect(Refreshbtn, &QPushButton::clicked, this, [this] { RefreshbtnClick(); });
   connect(Capturebtn, &QPushButton::clicked, this, [this] { CapturebtnClick(); });
   connect(VerifyPDF, &QPushButton::clicked, this, [this] { VerifyPDFClick(); });
@@ -253,8 +260,30 @@ void TFrmVerify::RefreshbtnClick() {
 }
 
 void TFrmVerify::CapturebtnClick() {
-  Act([this] { station_->CapturebtnClick(); });
+  // A scan starts from the live picture (starting or running); a result
+  // still shown or no camera at all needs Refresh first.
+  const bool live = camera_ && (camera_->VideoStatus == 1 || camera_->VideoStatus == 2);
+  bool start = false;
+  Act([&] { start = station_->CapturebtnClick(live); });
+  if (!start) {
+    context_.dialogs->Message(
+        this, LanguageText(4, "The live picture is needed for a capture: press Refresh, then Capture."));
+    return;
+  }
   if (startCapture_) startCapture_();
+}
+
+void TFrmVerify::TargetEdited() {
+  ReadControls();
+  station_->TargetsEdited();
+  DepthShape->SetState(station_->controls.DepthShape);
+  VerifyPDF->setEnabled(station_->controls.VerifyPDF);
+}
+
+QString TFrmVerify::LanguageText(int offset, const char* fallback) const {
+  const int i = context_.language.IndexOf("VERIFYFRM");
+  const std::string text = i > 0 ? context_.language.GetLanguageString(i + offset) : std::string();
+  return text.empty() ? QString::fromUtf8(fallback) : QString::fromStdString(text);
 }
 
 void TFrmVerify::CalcSlppebtnClick() {

@@ -96,8 +96,14 @@ private:
   void ReadControls();
   void ShowControls();
   void ShowReport(const std::string& pdfPath);
+  // A target edited by the user: the pass is withdrawn when it no longer
+  // stands. Only the verdict is shown again, so typing is not disturbed.
+  void TargetEdited();
+  // The text at `offset` of the language section "VERIFYFRM", or `fallback`.
+  QString LanguageText(int offset, const char* fallback) const;
 
   AppContext& context_;
+  TFrmPreview* camera_;
   std::function<const Bitmap&()> resultPicture_;
   std::function<void()> startCapture_;
   std::unique_ptr<WindowStationPanel> panel_;

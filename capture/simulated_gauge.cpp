@@ -123,7 +123,20 @@ void SimulatedGauge::SetSample(const SimulatedSample& sample) {
 
 void SimulatedGauge::PressKey(bool pressed) {
   std::lock_guard lock(mutex_);
-  keyPressed_ = pressed;
+  if (pressed) {
+    if (!keyPressed_) keySeen_ = false;
+    keyPressed_ = true;
+    releasePending_ = false;
+  } else if (keyPressed_ && !keySeen_) {
+    releasePending_ = true;
+  } else {
+    keyPressed_ = false;
+  }
+}
+
+bool SimulatedGauge::KeyDown() const {
+  std::lock_guard lock(mutex_);
+  return keyPressed_;
 }
 
 void SimulatedGauge::Unplug() {
@@ -173,6 +186,11 @@ VideologyStatus SimulatedGauge::GetSnapshotState(std::int32_t& state) {
   std::lock_guard lock(mutex_);
   if (!plugged_) return kVideologyFailed;
   state = keyPressed_ ? 1 : 0;
+  if (keyPressed_) {
+    keySeen_ = true;
+    // A click shorter than a frame: seen once as pressed, released from now on.
+    if (releasePending_) keyPressed_ = releasePending_ = false;
+  }
   return kVideologyOk;
 }
 

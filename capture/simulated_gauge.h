@@ -36,7 +36,12 @@ public:
 
   // The sample under the gauge from the next frame on.
   void SetSample(const SimulatedSample& sample);
+  // The trigger key. A press is held until the camera has read it once: a
+  // release before that (a click shorter than one frame) takes effect at
+  // that read, so no click is lost.
   void PressKey(bool pressed);
+  // The key as the camera reads it now (pressed, or released but not yet seen).
+  bool KeyDown() const;
   // Unplugging reports the loss to a running stream; the device is then
   // neither listed nor opened until plugged in again.
   void Unplug();
@@ -69,6 +74,8 @@ private:
   std::shared_ptr<const SimulatedOptics> view_;
   CameraSettings settings_;
   bool keyPressed_ = false;
+  bool keySeen_ = false;        // the press has been read since it began
+  bool releasePending_ = false; // released before it was read
   bool plugged_ = true;
   std::uint64_t frameCount_ = 0;
   std::map<std::int32_t, std::uint16_t> registers_;

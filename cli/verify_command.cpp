@@ -128,7 +128,7 @@ private:
     GetValue(c.CALWEdit, width);
     const SimulatedSample target = RectangularChannel(depth, width);
     for (int i = 1; i <= captures; ++i) {
-      station_.CapturebtnClick();
+      station_.CapturebtnClick(true);
       SimulatedScan scan;
       const bool scanned = simulated_.Scan(setup_, target, language_, scan, error_);
       output_.BeginStep("capture");

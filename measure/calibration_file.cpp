@@ -142,12 +142,15 @@ bool SaveCal(const MeasureState& state, const std::filesystem::path& file) {
 FileStatus LoadLUT(MeasureState& state, const std::filesystem::path& file) {
   const ProfileSnapshot snapshot(file);
   if (FileStatus usable = snapshot.Usable(); !usable.ok) {
-    usable.message += "; the calibration was not loaded";
+    usable.message += "; the linearisation table was not loaded";
     return usable;
   }
   TImgCalibration cal = state.ImgCalibration;
   LoadLUTFrom(snapshot, cal);
-  if (FileStatus plausible = CheckLUT(file, cal); !plausible.ok) return plausible;
+  if (FileStatus plausible = CheckLUT(file, cal); !plausible.ok) {
+    plausible.message += "; the linearisation table was not loaded";
+    return plausible;
+  }
   state.ImgCalibration = cal;
   return FileStatus::Success();
 }

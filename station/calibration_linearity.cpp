@@ -1,6 +1,7 @@
 // The linearity page of the calibration window: reference depths measured
 // one after another, the linearisation table built from them.
 
+#include <algorithm>
 #include <cmath>
 #include <system_error>
 
@@ -15,8 +16,17 @@ namespace {
 
 constexpr int kLinearityPoints = 4;
 constexpr double kLinearityTolerance = 0.015;  // mm
+constexpr double kChartEnd = 0.8;              // mm, where the axes end for the usual references
 
 }  // namespace
+
+double CalibrationStation::ChartEnd() const {
+  double end = kChartEnd;
+  for (int i = 0; i < 5; ++i) {
+    if (std::isfinite(verRef_[i])) end = std::max(end, std::ceil(verRef_[i] * 10 - 1e-9) / 10);
+  }
+  return end;
+}
 
 void CalibrationStation::AddGraph(double /*dx*/, double depth) {
   const double a = GetDepth(state_, depth, state_.ImgCalibration.DFaktor);
@@ -61,20 +71,33 @@ void CalibrationStation::VRefreshbtnClick() {
 }
 
 FileStatus CalibrationStation::SaveVerybtnClick() {
-  if (FileStatus refused = Refusal(); !refused.ok) return refused;
+  if (FileStatus refused = Refusal(); !refused.ok) {
+    refused.message = "The linearity file was not written: " + refused.message;
+    return refused;
+  }
   const std::string serial = GetSerial();
+  const std::filesystem::path file = LinearityFile(home_, serial);
   std::error_code ignored;
   std::filesystem::create_directories(DeviceFolder(home_), ignored);
-  return Write([&](FileTransaction& step) {
-    step.Replace(LinearityFile(home_, serial), LinearityFileText(controls.VeryGrid), true);
+  FileStatus written = Write([&](FileTransaction& step) {
+    step.Replace(file, LinearityFileText(controls.VeryGrid), true);
     return FileStatus::Success();
   });
+  if (!written.ok) written.message = "The linearity file " + QuotedPath(file) + " was not written: " + written.message;
+  return written;
+}
+
+std::string CalibrationStation::TableFiles() {
+  std::string files = QuotedPath(fileInUse_);
+  // The device file is named only when the serial names one.
+  if (CheckSerial(controls.SNEdit, "").ok) files += " and " + QuotedPath(CurrentDeviceFile());
+  return files;
 }
 
 FileStatus CalibrationStation::WriteTables(const std::vector<ProfileEntry>& entries) {
   if (FileStatus refused = Refusal(); !refused.ok) {
     panel_.PlayMySound(StationSound::FAIL);
-    panel_.ShowMessage("The linearisation table was not saved: " + refused.message);
+    panel_.ShowMessage("The linearisation table was not written to " + TableFiles() + ": " + refused.message);
     return refused;
   }
   std::error_code ignored;
@@ -86,7 +109,9 @@ FileStatus CalibrationStation::WriteTables(const std::vector<ProfileEntry>& entr
   // Inside an open step the files change at its commit, which reloads then.
   if (!stepOpen_) ShowRefusal(LoadLUT(state_, fileInUse_));
   panel_.PlayMySound(written.ok ? StationSound::OK : StationSound::FAIL);
-  if (!written.ok) panel_.ShowMessage("The linearisation table was not saved: " + written.message);
+  if (!written.ok) {
+    panel_.ShowMessage("The linearisation table was not written to " + TableFiles() + ": " + written.message);
+  }
   return written;
 }
 
@@ -106,3 +131,5 @@ void CalibrationStation::LoadLUTbtnClick() {
   if (loaded.ok) panel_.PlayMySound(StationSound::OK);
   ShowRefusal(loaded);
 }
+
+

@@ -322,9 +322,12 @@ FileStatus CalibrationStation::CommitStep() {
 }
 
 void CalibrationStation::LoadIni(const std::filesystem::path& file) {
-  ShowRefusal(LoadCal(state_, file));
+  const FileStatus loaded = LoadCal(state_, file);
+  ShowRefusal(loaded);
   controls.GainEdit = state_.ImgCalibration.Gain;
   controls.ShutterCombo = state_.ImgCalibration.Shutter;
+  // The serial belongs to the calibration loaded, as for the main window.
+  if (loaded.ok) controls.SNEdit = state_.SNEditText;
 }
 
 void CalibrationStation::NewbtnClick(int brand) {
@@ -332,7 +335,11 @@ void CalibrationStation::NewbtnClick(int brand) {
   ClearLUTInMemory(state_.ImgCalibration);
 }
 
-void CalibrationStation::DeletebtnClick() { ShowRefusal(LoadCal(state_, fileInUse_)); }
+void CalibrationStation::DeletebtnClick() {
+  const FileStatus loaded = LoadCal(state_, fileInUse_);
+  ShowRefusal(loaded);
+  if (loaded.ok) controls.SNEdit = state_.SNEditText;
+}
 
 void CalibrationStation::ShowRefusal(const FileStatus& loaded) {
   if (loaded.ok) return;

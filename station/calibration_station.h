@@ -94,6 +94,9 @@ public:
   int MessCountH() const { return messCountH_; }
   const std::array<double, 6>& VerRef() const { return verRef_; }
   const LinearityChart& Chart() const { return chart_; }
+  // Where the chart's reference and depth axes end (mm): 0.8, or further so
+  // that every reference the grid lists lies on the chart.
+  double ChartEnd() const;
   // The device file of the serial in SNEdit (normalises SNEdit).
   std::filesystem::path CurrentDeviceFile();
 
@@ -125,10 +128,12 @@ public:
   // overwrites one). False, with a message, when a write failed, the setup
   // file was refused or SNEdit is no serial number.
   bool SavebtnClick();
-  // "Load.INI": a stored device file becomes the calibration in memory.
+  // "Load.INI": a stored device file becomes the calibration in memory, its
+  // serial the serial in SNEdit.
   void LoadIni(const std::filesystem::path& file);
   void NewbtnClick(int brand);
-  // Discards unsaved changes: the calibration is reloaded from the file in use.
+  // Discards unsaved changes: the calibration and its serial are reloaded
+  // from the file in use.
   void DeletebtnClick();
   // The certificate, only with both indicators green: saves, then asks the
   // panel for the report. False when refused or not written.
@@ -164,6 +169,8 @@ private:
   FileStatus Refusal();
   // A calibration or table that was not loaded: its message and the fail sound.
   void ShowRefusal(const FileStatus& loaded);
+  // The files the linearisation table is written to, quoted, for messages.
+  std::string TableFiles();
   std::vector<ProfileEntry> SerialAndBrandEntries(const std::string& serial) const;
   // The linearisation table into the file in use and the device file, as one step.
   FileStatus WriteTables(const std::vector<ProfileEntry>& entries);

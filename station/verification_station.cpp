@@ -90,7 +90,39 @@ void VerificationStation::RefreshbtnClick() {
   panel_.Refresh(cal.Shutter, cal.Gain, cal.Flip, cal.Mirror);
 }
 
-void VerificationStation::CapturebtnClick() { state_.Level = -controls.Levelgrp; }
+bool VerificationStation::CapturebtnClick(bool livePicture) {
+  state_.Level = -controls.Levelgrp;
+  WithdrawVerdict();
+  controls.BWidth = controls.BDepth = "...";
+  return livePicture;
+}
+
+void VerificationStation::WithdrawVerdict() {
+  controls.DepthShape = Indicator::White;
+  controls.VerifyPDF = false;
+}
+
+void VerificationStation::TargetsEdited() {
+  if (controls.VerifyPDF && !PassStands()) WithdrawVerdict();
+}
+
+namespace {
+
+// The values a depth or width is computed with; the slopes are the
+// statistics' own and are left out.
+bool SameCalibration(const TImgCalibration& a, const TImgCalibration& b) {
+  return a.CalVer == b.CalVer && a.top == b.top && a.m == b.m && a.c == b.c && a.PixelPerInch == b.PixelPerInch &&
+         a.angle == b.angle && a.ZFaktor == b.ZFaktor && a.RFaktor == b.RFaktor && a.WFaktor == b.WFaktor &&
+         a.DFaktor == b.DFaktor && a.PWFaktor == b.PWFaktor && a.WVFaktor == b.WVFaktor && a.DVFaktor == b.DVFaktor &&
+         a.Trapez == b.Trapez && a.LUTX == b.LUTX && a.LUTY == b.LUTY;
+}
+
+}  // namespace
+
+bool VerificationStation::PassStands() const {
+  return controls.DepthShape == Indicator::Green && controls.CALWEdit == passWidth_ &&
+         controls.CALDEdit == passDepth_ && SameCalibration(state_.ImgCalibration, passCalibration_);
+}
 
 // Derives a missing verification factor so that `value` shows the target, and
 // writes it. False when the key is present or no factor can be derived (the
@@ -147,6 +179,9 @@ void VerificationStation::SetValues(const Bitmap& rBild) {
                     WithinTolerance(dv - D, kDepthTolerance) && WithinTolerance(wv - W, kWidthTolerance);
   controls.DepthShape = pass ? Indicator::Green : Indicator::Red;
   controls.VerifyPDF = pass;
+  passWidth_ = controls.CALWEdit;
+  passDepth_ = controls.CALDEdit;
+  passCalibration_ = cal;
   panel_.PlayMySound(pass ? StationSound::OK : StationSound::FAIL);
   DrawStat();
 }
@@ -226,6 +261,8 @@ void VerificationStation::CalcSlppebtnClick() {
   widthSlopeValid_ = std::isfinite(xSlope) && std::isfinite(mW * xSlope);
   if (depthSlopeValid_) cal.ZSlope = zSlope;
   if (widthSlopeValid_) cal.XSlope = xSlope;
+  // The values shown are no longer those of the judged capture.
+  WithdrawVerdict();
   controls.BDepth = depthSlopeValid_ ? FormatFixed(mD * cal.ZSlope, 3) : "-";
   controls.BWidth = widthSlopeValid_ ? FormatFixed(mW * cal.XSlope, 3) : "-";
   DrawSlopes();
@@ -252,6 +289,13 @@ void VerificationStation::RESETSlopeClick() {
 
 bool VerificationStation::VerifyPDFClick(bool slopePanelVisible) {
   if (!controls.VerifyPDF) return false;
+  // A pass judged against other targets or another calibration is no pass
+  // of what the report would print.
+  if (!PassStands()) {
+    WithdrawVerdict();
+    panel_.ShowMessage("The target or the calibration changed after the capture was judged; capture again.");
+    return false;
+  }
   const double W = EditValue(controls.CALWEdit);
   const double D = EditValue(controls.CALDEdit);
   // The edits may have changed since the pass.

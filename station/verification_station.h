@@ -66,9 +66,20 @@ public:
   FileStatus FormActivate();
   // The live view with the camera settings of the calibration in use.
   void RefreshbtnClick();
-  // Level := minus the index of the selected level item; the window then
-  // starts the capture.
-  void CapturebtnClick();
+  // Level := minus the index of the selected level item. The verdict of the
+  // last capture is withdrawn: it never stands for the capture to come.
+  // False when there is no live picture to capture from (`livePicture`);
+  // the window then says so and starts nothing.
+  bool CapturebtnClick(bool livePicture);
+  // The user changed a target edit: a pass judged against other targets is
+  // withdrawn (indicator white, report button disabled).
+  void TargetsEdited();
+  // Indicator white and the report button disabled until the next capture
+  // is judged.
+  void WithdrawVerdict();
+  // True while the verdict shown is a pass judged against the targets in
+  // the edits and the calibration in memory.
+  bool PassStands() const;
   // Judges the capture analysed into state.MyChannel (`rBild` its result picture).
   void SetValues(const Bitmap& rBild);
   void DrawStat();
@@ -77,7 +88,9 @@ public:
   // Statistics cleared, slopes 1 (also in the file in use).
   void RESETSlopeClick();
   // Targets into the file in use, the report, and the slopes when the slope
-  // panel is shown. Only after a pass; false when refused or a step failed.
+  // panel is shown. Only while the pass stands (targets and calibration as
+  // judged); otherwise the pass is withdrawn, said, and false returned. False
+  // also when a step failed.
   bool VerifyPDFClick(bool slopePanelVisible);
 
 private:
@@ -100,6 +113,11 @@ private:
   bool depthSlopeValid_ = true;
   bool widthSlopeValid_ = true;
   std::string refusedTargets_;  // the message last shown for the targets
+  // What the last pass was judged against: the target edits and the
+  // calibration in memory.
+  std::string passWidth_;
+  std::string passDepth_;
+  TImgCalibration passCalibration_;
   std::unique_ptr<CaptureHistory> history_;
   double sessionDepth_ = 0;  // the targets of the session in the history
   double sessionWidth_ = 0;

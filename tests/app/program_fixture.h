@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QTimer>
 
 #include <deque>
 #include <filesystem>
@@ -30,6 +31,15 @@ public:
   void Fatal(const QString& text) override { fatal.push_back(text); }
   int ExecModal(QDialog* dialog) override {
     modalShown.push_back(dialog->objectName());
+    if (execForReal) {
+      // The dialog's own modal loop, with the script run inside it; the
+      // script closes the dialog as a user would.
+      QTimer::singleShot(0, dialog, [this, dialog] {
+        if (beforeModal) beforeModal(dialog);
+        if (dialog->isVisible()) dialog->reject();
+      });
+      return dialog->exec() == QDialog::Accepted ? 1 : 2;
+    }
     if (beforeModal) beforeModal(dialog);
     return modalResult;
   }
@@ -48,6 +58,7 @@ public:
   int modalResult = 1;
   bool answerYes = true;
   std::function<void(QDialog*)> beforeModal;
+  bool execForReal = false;  // ExecModal runs the dialog's modal loop
 
 private:
   QString Next() {

@@ -19,12 +19,20 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
+#include <QDoubleSpinBox>
+#include <QWindow>
 
+#include <QValueAxis>
+
+#include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
 #include "app/main_window.h"
+#include "app/simulated_gauge_panel.h"
 #include "calibration/calibration_window.h"
 #include "calibration/tolerance_shape.h"
 #include "calibration/verification_window.h"
@@ -82,6 +90,39 @@ std::vector<std::filesystem::path> PdfFiles(const std::filesystem::path& folder)
 QString Cell(const QTableWidget* grid, int row, int column) {
   const QTableWidgetItem* item = grid->item(row, column);
   return item ? item->text() : QString();
+}
+
+// Mouse and keys through the window system, as a user's input arrives: a
+// window that a modal window blocks never receives them.
+QWindow* WindowOf(QWidget* control) { return control->window()->windowHandle(); }
+
+QPoint CentreOf(QWidget* control) { return control->mapTo(control->window(), control->rect().center()); }
+
+void MousePress(QWidget* control) { QTest::mousePress(WindowOf(control), Qt::LeftButton, {}, CentreOf(control)); }
+
+void MouseRelease(QWidget* control) {
+  QTest::mouseRelease(WindowOf(control), Qt::LeftButton, {}, CentreOf(control));
+}
+
+// A click shorter than any frame: nothing runs between press and release.
+void Click(QWidget* control) {
+  MousePress(control);
+  MouseRelease(control);
+}
+
+void KeyInto(QWidget* control, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+  control->setFocus(Qt::OtherFocusReason);
+  QTest::keyClick(WindowOf(control), key, modifiers);
+}
+
+void TypeInto(QWidget* control, const char* text) {
+  KeyInto(control, Qt::Key_A, Qt::ControlModifier);
+  for (const char* c = text; *c; ++c) QTest::keyClick(WindowOf(control), *c);
+}
+
+// Lets the program run for a while (frames keep coming); true if `stop` came first.
+bool RunFor(int milliseconds, const std::function<bool()>& stop = [] { return false; }) {
+  return PumpUntil(stop, milliseconds);
 }
 
 // The life of a gauge through the windows: calibrated with its certificate,
@@ -274,17 +315,17 @@ TEST(CalibrationWindow, CameraControlsSerialAndLoadIni) {
     EXPECT_EQ(w.SNEdit->text(), "00100");
     EXPECT_EQ(state.SNEditText, "00100");
 
-    // Load.INI: a stored device file becomes the calibration; the serial stays.
+    // Load.INI: a stored device file becomes the calibration, with its serial.
     const std::filesystem::path device = f.home / "VELDRAQXINI" / "00042_VELDRAQX.INI";
     std::filesystem::create_directories(device.parent_path());
-    Write(device, "[VELDRAQXCAL]\nSHUTTER=7\nGAIN=90\nPixelPerInch=3500\n");
+    Write(device, "[VELDRAQX]\nSERIAL=42\n[VELDRAQXCAL]\nSHUTTER=7\nGAIN=90\nPixelPerInch=3500\n");
     f.user.fileNames = {QString::fromStdString(device.string())};
     f.program->Context().CALAktive = kToResults;
     w.LoadIniBtn->click();
     EXPECT_EQ(w.ShutterCombo->currentIndex(), 7);
     EXPECT_EQ(w.GainEdit->value(), 90);
     EXPECT_EQ(state.ImgCalibration.PixelPerInch, 3500);
-    EXPECT_EQ(w.SNEdit->text(), "00100");
+    EXPECT_EQ(w.SNEdit->text(), "00042");
     EXPECT_EQ(f.program->Context().CALAktive, kToCalibration);
   };
   main.Calibrate1Click();
@@ -400,6 +441,276 @@ TEST(VerificationWindow, ScansJudgedSlopePanelByServiceCodeReportOnlyAfterPass) 
   ASSERT_EQ(f.user.modalShown.size(), 2u);
   EXPECT_EQ(f.user.modalShown[1], "FrmVerify");
   EXPECT_EQ(w.size(), QSize(783, 563));
+}
+
+// With --simulate a whole calibration and a verification are done through
+// the windows, the sample laid under the gauge and the key pressed with the
+// simulated gauge's panel while the station window is open in its own modal
+// loop.
+TEST(StationWindowsWithSimulatedGauge, CalibrationAndVerificationDrivenByThePanel) {
+  ProgramFixture f;
+  f.Start();
+  TFrmMain& main = f.program->Main();
+  main.FormActivate();
+  ASSERT_TRUE(main.Calibrate1->isVisible());
+  SimulatedGaugePanel& panel = *f.program->GaugePanel();
+  panel.show();
+  TFrmPreview& camera = f.program->Camera();
+  TCalibFrm& w = f.program->Calibration();
+  f.user.execForReal = true;
+
+  bool calibrated = false;
+  f.user.beforeModal = [&](QDialog* dialog) {
+    ASSERT_EQ(dialog, &w);
+    ASSERT_TRUE(w.isModal());
+    w.Refreshbtn->click();
+    ASSERT_NO_FATAL_FAILURE(WaitForPictures(w.CALImg, 2));
+    // The flat reference sample under the gauge, then Max.
+    KeyInto(panel.ShapeCombo, Qt::Key_End);
+    ASSERT_EQ(panel.ShapeCombo->currentText(), "Flat reference sample");
+    ASSERT_NO_FATAL_FAILURE(WaitForPictures(w.CALImg, 2));
+    w.Maxbtn->click();
+    EXPECT_EQ(w.BRTolShape->State(), Indicator::Green) << w.SampleTop->text().toStdString() << " "
+                                                       << w.BRLabel2->text().toStdString();
+    // The calibration channel 2.100 x 3.000, three captures with the panel's key.
+    KeyInto(panel.ShapeCombo, Qt::Key_Home);
+    TypeInto(panel.DepthEdit, "2.1");
+    TypeInto(panel.WidthEdit, "3");
+    ASSERT_EQ(panel.ShapeCombo->currentText(), "Flat");
+    ASSERT_EQ(panel.DepthEdit->value(), 2.1);
+    ASSERT_EQ(panel.WidthEdit->value(), 3.0);
+    ASSERT_NO_FATAL_FAILURE(WaitForPictures(w.CALImg, 2));
+    for (int k = 1; k <= 3; ++k) {
+      const QString count = QString("%1/3").arg(k);
+      Click(panel.TriggerKey);
+      ASSERT_TRUE(PumpUntil([&] { return w.CountHLabel->text().startsWith(count); })) << k;
+      // The result stays until the key is pressed again: back to the live picture.
+      ASSERT_TRUE(PumpUntil([&] { return camera.VideoStatus == 4; }));
+      Click(panel.TriggerKey);
+      ASSERT_TRUE(PumpUntil([&] { return camera.VideoStatus == 2; }));
+    }
+    EXPECT_EQ(w.DimShape->State(), Indicator::Green) << w.BHeight->text().toStdString() << " x "
+                                                     << w.BWidth->text().toStdString();
+    f.user.messages.clear();
+    w.CreatePDFbtn->click();
+    EXPECT_TRUE(f.user.messages.empty()) << f.user.messages[0].toStdString();
+    EXPECT_EQ(PdfFiles(f.home / "CALReports").size(), 1u);
+    calibrated = true;
+    w.close();  // the close box
+  };
+  main.Calibrate1->trigger();
+  ASSERT_TRUE(calibrated);
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(f.program->Context().CALAktive, kToResults);
+
+  // The target channel 0.520 x 3.000 verified with the new calibration.
+  TFrmVerify& v = f.program->Verification();
+  bool verified = false;
+  f.user.beforeModal = [&](QDialog* dialog) {
+    ASSERT_EQ(dialog, &v);
+    TypeInto(panel.DepthEdit, "0.52");
+    ASSERT_EQ(panel.DepthEdit->value(), 0.52);
+    v.Refreshbtn->click();
+    ASSERT_TRUE(PumpUntil([&] { return camera.VideoStatus == 2; }));
+    // The key held until the scan runs.
+    MousePress(panel.TriggerKey);
+    ASSERT_TRUE(PumpUntil([&] { return camera.VideoStatus > 4; }));
+    MouseRelease(panel.TriggerKey);
+    ASSERT_TRUE(PumpUntil([&] { return v.DListBx->count() == 1; }));
+    EXPECT_EQ(v.DepthShape->State(), Indicator::Green) << v.BDepth->text().toStdString() << " x "
+                                                       << v.BWidth->text().toStdString();
+    v.VerifyPDF->click();
+    EXPECT_EQ(PdfFiles(f.home / "VerifyReports").size(), 1u);
+    verified = true;
+    v.close();
+  };
+  main.Verify1->trigger();
+  EXPECT_TRUE(verified);
+}
+
+// A click on the panel's trigger key shorter than one frame starts one scan,
+// as a hold does; neither starts a second.
+TEST(StationWindowsWithSimulatedGauge, TriggerKeyClickAndHoldEachStartOneScan) {
+  ProgramFixture f;
+  f.Start();
+  TFrmMain& main = f.program->Main();
+  main.FormActivate();
+  SimulatedGaugePanel& panel = *f.program->GaugePanel();
+  panel.show();
+  TFrmPreview& camera = f.program->Camera();
+  TFrmVerify& v = f.program->Verification();
+  f.user.execForReal = true;
+  f.user.beforeModal = [&](QDialog*) {
+    for (const bool hold : {false, true}) {
+      SCOPED_TRACE(hold ? "hold" : "click");
+      const int before = v.DListBx->count();
+      v.Refreshbtn->click();
+      ASSERT_TRUE(PumpUntil([&] { return camera.VideoStatus == 2; }));
+      MousePress(panel.TriggerKey);
+      if (hold) ASSERT_TRUE(PumpUntil([&] { return camera.VideoStatus > 4; }));
+      MouseRelease(panel.TriggerKey);
+      ASSERT_TRUE(PumpUntil([&] { return v.DListBx->count() == before + 1; }));
+      ASSERT_TRUE(PumpUntil([&] { return camera.VideoStatus == 4; }));
+      // Frames go on; the key is up and no second scan starts.
+      EXPECT_FALSE(RunFor(600, [&] { return v.DListBx->count() != before + 1 || camera.VideoStatus != 4; }));
+      EXPECT_FALSE(f.program->Gauge()->KeyDown());
+      EXPECT_FALSE(panel.TriggerKey->isDown());
+    }
+    v.close();
+  };
+  main.Verify1->trigger();
+  EXPECT_EQ(v.DListBx->count(), 2);
+}
+
+// A pass is withdrawn when its target is edited, and a capture without the
+// live picture says so instead of keeping the old verdict.
+TEST(VerificationWindow, TargetEditedAfterAPassWithdrawsItCaptureNeedsTheLivePicture) {
+  ProgramFixture f;
+  f.Start();
+  TFrmMain& main = f.program->Main();
+  main.FormActivate();
+  TFrmVerify& v = f.program->Verification();
+  TFrmPreview& camera = f.program->Camera();
+  f.user.beforeModal = [&](QDialog*) {
+    // Without a live picture: said, nothing scanned, no verdict.
+    v.Capturebtn->click();
+    ASSERT_EQ(f.user.messages.size(), 1u);
+    EXPECT_EQ(f.user.messages[0], "The live picture is needed for a capture: press Refresh, then Capture.");
+    EXPECT_EQ(v.DListBx->count(), 0);
+
+    v.Refreshbtn->click();
+    ASSERT_TRUE(PumpUntil([&] { return camera.VideoStatus == 2; }));
+    v.Capturebtn->click();
+    ASSERT_TRUE(PumpUntil([&] { return v.DListBx->count() == 1; }));
+    ASSERT_EQ(v.DepthShape->State(), Indicator::Green);
+    ASSERT_TRUE(v.VerifyPDF->isEnabled());
+
+    // The target depth typed over after the pass.
+    v.CALDEdit->selectAll();
+    QTest::keyClicks(v.CALDEdit, "0.500");
+    EXPECT_EQ(v.CALDEdit->text(), "0.500");
+    EXPECT_FALSE(v.VerifyPDF->isEnabled());
+    EXPECT_EQ(v.DepthShape->State(), Indicator::White);
+    EXPECT_EQ(v.DepthShape->Brush(), QColor(255, 255, 255));
+
+    // The result still shown (no live picture): Capture says so, the verdict is gone.
+    ASSERT_TRUE(PumpUntil([&] { return camera.VideoStatus == 4; }));
+    v.CALDEdit->setText("0.520");
+    f.user.messages.clear();
+    v.Capturebtn->click();
+    ASSERT_EQ(f.user.messages.size(), 1u);
+    EXPECT_TRUE(f.user.messages[0].startsWith("The live picture is needed")) << f.user.messages[0].toStdString();
+    EXPECT_EQ(v.DListBx->count(), 1);
+    EXPECT_FALSE(v.VerifyPDF->isEnabled());
+    EXPECT_EQ(v.DepthShape->State(), Indicator::White);
+    EXPECT_EQ(v.BDepth->text(), "...");
+    v.VerifyPDF->click();
+    EXPECT_TRUE(PdfFiles(f.home / "VerifyReports").empty());
+  };
+  main.Verify1Click();
+}
+
+// The serial of the calibration window: from the file that Load.INI or
+// Delete loads, and kept when the window is closed with its close box.
+TEST(CalibrationWindow, SerialFromLoadedFileAndKeptByTheCloseBox) {
+  ProgramFixture f(StationHome);
+  f.Start();
+  TFrmMain& main = f.program->Main();
+  main.FormActivate();
+  MeasureState& state = f.program->Context().state;
+  TCalibFrm& w = f.program->Calibration();
+  const std::filesystem::path device = f.home / "VELDRAQXINI" / "00042_VELDRAQX.INI";
+  std::filesystem::create_directories(device.parent_path());
+  Write(device, "[VELDRAQX]\nSERIAL=42\n[VELDRAQXCAL]\nPixelPerInch=3500\n");
+  f.user.execForReal = true;
+  f.user.beforeModal = [&](QDialog*) {
+    EXPECT_EQ(w.SNEdit->text(), "00001");
+    w.SNEdit->setText("777");
+    f.user.fileNames = {QString::fromStdString(device.string())};
+    w.LoadIniBtn->click();
+    EXPECT_EQ(w.SNEdit->text(), "00042");
+    EXPECT_EQ(state.SNEditText, "00042");
+    // A serial typed, then the close box.
+    w.SNEdit->setText("12345");
+    w.close();
+  };
+  main.Calibrate1Click();
+  EXPECT_EQ(state.SNEditText, "12345");
+  f.user.beforeModal = [&](QDialog*) {
+    EXPECT_EQ(w.SNEdit->text(), "12345");
+    // Delete discards it with the calibration: the file in use's serial.
+    w.Deletebtn->click();
+  };
+  main.Calibrate1Click();
+  EXPECT_EQ(state.SNEditText, "00001");
+  EXPECT_EQ(w.SNEdit->text(), "00001");
+}
+
+// The LUT buttons and the linearity file that fail name the file and why.
+TEST(CalibrationWindow, FailedTableAndLinearityFileNameFileAndReason) {
+  ProgramFixture f(StationHome);
+  f.Start();
+  TFrmMain& main = f.program->Main();
+  main.FormActivate();
+  TCalibFrm& w = f.program->Calibration();
+  f.user.beforeModal = [&](QDialog*) {
+    w.CalibratePages->setCurrentIndex(1);
+    // The device folder is a file: neither the table nor the linearity file can be written.
+    Write(f.home / "VELDRAQXINI", "a file where the folder belongs");
+    const std::string device = (f.home / "VELDRAQXINI" / "00001_VELDRAQX.INI").string();
+    const std::string linearity = (f.home / "VELDRAQXINI" / "00001_LIN.TXT").string();
+    f.user.messages.clear();
+    w.SaveLUTbtn->click();
+    ASSERT_EQ(f.user.messages.size(), 1u);
+    std::string m = f.user.messages[0].toStdString();
+    EXPECT_NE(m.find("The linearisation table was not written to"), std::string::npos) << m;
+    EXPECT_NE(m.find("\"" + device + "\""), std::string::npos) << m;
+    EXPECT_NE(m.find("Not a directory"), std::string::npos) << m;
+
+    f.user.messages.clear();
+    w.SaveVerybtn->click();
+    ASSERT_EQ(f.user.messages.size(), 1u);
+    m = f.user.messages[0].toStdString();
+    EXPECT_NE(m.find("The linearity file \"" + linearity + "\" was not written"), std::string::npos) << m;
+    EXPECT_NE(m.find("Not a directory"), std::string::npos) << m;
+
+    // A table in the file in use that no gauge can have.
+    WriteProfileString("VELDRAQXCAL", "LUTX1", "1e300", f.program->Context().cf_inifile);
+    f.user.messages.clear();
+    w.LoadLUTbtn->click();
+    ASSERT_EQ(f.user.messages.size(), 1u);
+    m = f.user.messages[0].toStdString();
+    EXPECT_NE(m.find(f.program->Context().cf_inifile.string()), std::string::npos) << m;
+    EXPECT_NE(m.find("LUTX1"), std::string::npos) << m;
+    EXPECT_NE(m.find("the linearisation table was not loaded"), std::string::npos) << m;
+  };
+  main.Calibrate1Click();
+}
+
+// The linearity chart shows every reference the grid lists.
+TEST(CalibrationWindow, LinearityChartReachesTheLargestReference) {
+  for (const auto& [references, end] : {std::pair{std::string(""), 0.8},
+                                        std::pair{std::string("D4=800\nD5=1000\n"), 1.0},
+                                        std::pair{std::string("D5=1230\n"), 1.3}}) {
+    SCOPED_TRACE(references);
+    ProgramFixture f([&](const std::filesystem::path& home) {
+      StationHome(home);
+      Write(home / "VELDRAQXEICH.INI", "[VELDRAQX]\nISEICH=" + std::to_string(kCalibrationStationCode) +
+                                           "\n[VELDRAQXSETUP]\n" + references);
+    });
+    f.Start();
+    f.program->Main().FormActivate();
+    TCalibFrm& w = f.program->Calibration();
+    f.user.beforeModal = [&](QDialog*) {
+      double largest = 0;
+      for (int row = 1; row <= 5; ++row) largest = std::max(largest, Cell(w.VeryGrid, row, 0).toDouble());
+      EXPECT_GE(w.ReferenceAxis->max() + 1e-9, largest);
+      EXPECT_DOUBLE_EQ(w.ReferenceAxis->max(), end);
+      EXPECT_DOUBLE_EQ(w.DepthAxis->max(), end);
+      EXPECT_DOUBLE_EQ(w.ReferenceAxis->min(), 0);
+    };
+    f.program->Main().Calibrate1Click();
+  }
 }
 
 }  // namespace

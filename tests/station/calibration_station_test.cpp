@@ -372,11 +372,15 @@ TEST_F(SaveTest, LoadIniNewAndDelete) {
   EXPECT_EQ(state.ImgCalibration.PixelPerInch, 3300);
   EXPECT_EQ(station.controls.GainEdit, 55);
   EXPECT_EQ(station.controls.ShutterCombo, 7);
-  EXPECT_EQ(station.controls.SNEdit, "42");  // the serial field is not changed
+  // The serial is the loaded file's, as it is for the main window.
+  EXPECT_EQ(station.controls.SNEdit, "00777");
+  EXPECT_EQ(state.SNEditText, "00777");
 
-  WriteBytes(inUse, "[VELDRAQXCAL]\r\nPixelPerInch=3500\r\n");
+  WriteBytes(inUse, "[VELDRAQXCAL]\r\nPixelPerInch=3500\r\n[VELDRAQX]\r\nSERIAL=42\r\n");
+  station.controls.SNEdit = "31337";  // typed, not saved: Delete discards it
   station.DeletebtnClick();
   EXPECT_EQ(state.ImgCalibration.PixelPerInch, 3500);
+  EXPECT_EQ(station.controls.SNEdit, "00042");
   EXPECT_TRUE(panel.messages.empty());
 
   // A refused file is named and the calibration in memory stays.
@@ -385,6 +389,7 @@ TEST_F(SaveTest, LoadIniNewAndDelete) {
   WriteBytes(inUse, "[VELDRAQXCAL]\r\nZFaktor=5\r\n");
   station.DeletebtnClick();
   EXPECT_EQ(state.ImgCalibration.PixelPerInch, 3500);
+  EXPECT_EQ(station.controls.SNEdit, "00042");  // refused files leave the serial
   ASSERT_EQ(panel.messages.size(), 2u);
   EXPECT_NE(panel.messages[0].find("key PixelPerInch"), std::string::npos) << panel.messages[0];
   EXPECT_NE(panel.messages[1].find("key ZFaktor"), std::string::npos) << panel.messages[1];

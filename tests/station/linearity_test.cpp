@@ -160,4 +160,18 @@ TEST_F(LinearityTest, CaptureOnTheVerifyPageAddsAPoint) {
   EXPECT_EQ(state.ImgCalibration.PixelPerInch, 25400);
 }
 
+// The chart's axes reach every reference the grid lists, never less than 0.8 mm.
+TEST_F(LinearityTest, ChartEndsAtTheLargestReference) {
+  struct Case {
+    const char* references;
+    double end;
+  } cases[] = {{"", 0.8}, {"D4=800\r\nD5=1000\r\n", 1.0}, {"D5=1230\r\n", 1.3}, {"D1=50\r\nD5=700\r\n", 0.8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.references);
+    WriteBytes(home / "VELDRAQXEICH.INI", std::string("[VELDRAQXSETUP]\r\n") + c.references);
+    station.InitCalRef(0);
+    EXPECT_DOUBLE_EQ(station.ChartEnd(), c.end);
+  }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "history/history.h"
@@ -203,6 +204,10 @@ TEST_F(VerificationTest, ReportWritesTargetsAndSlopesOnlyAfterAPass) {
   station.controls.CALDEdit = "0.5";
   CaptureOf(500, 2500);
   station.CalcSlppebtnClick();
+  // The slopes replace the shown values: the pass no longer stands for them.
+  EXPECT_FALSE(station.controls.VerifyPDF);
+  EXPECT_EQ(station.controls.DepthShape, Indicator::White);
+  CaptureOf(500, 2500);
   state.ImgCalibration.ZSlope = 1.0023456789;
   ASSERT_TRUE(station.VerifyPDFClick(false));
   EXPECT_EQ(panel.reports, std::vector<int>{3});
@@ -224,7 +229,77 @@ TEST_F(VerificationTest, ReportWritesTargetsAndSlopesOnlyAfterAPass) {
   EXPECT_EQ(station.controls.BDepth, "...");
   EXPECT_EQ(station.controls.DepthShape, Indicator::White);
   EXPECT_FALSE(station.controls.VerifyPDF);
-  EXPECT_EQ(station.hwc(), 1);
+  EXPECT_EQ(station.hwc(), 2);
+}
+
+// A pass stands only for the targets and the calibration it was judged
+// against, and never for a capture still to come.
+TEST_F(VerificationTest, PassWithdrawnByAnotherTargetCalibrationOrCapture) {
+  WithFactors();
+  auto pass = [&] {
+    station.controls.CALDEdit = "0.520";
+    station.controls.CALWEdit = "3.000";
+    CaptureOf(520, 3000);
+    ASSERT_TRUE(station.controls.VerifyPDF);
+    ASSERT_EQ(station.controls.DepthShape, Indicator::Green);
+  };
+  // The target edited after the pass: withdrawn at once and refused at the report.
+  ASSERT_NO_FATAL_FAILURE(pass());
+  station.controls.CALDEdit = "0.500";
+  station.TargetsEdited();
+  EXPECT_FALSE(station.controls.VerifyPDF);
+  EXPECT_EQ(station.controls.DepthShape, Indicator::White);
+  EXPECT_FALSE(station.VerifyPDFClick(false));
+  // Edited back to the judged target, the withdrawn pass does not return.
+  station.controls.CALDEdit = "0.520";
+  station.TargetsEdited();
+  EXPECT_FALSE(station.controls.VerifyPDF);
+
+  // A report button left enabled is still refused when the target or the
+  // calibration differs from the judged one.
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  } changes[] = {
+      {"target depth", [&] { station.controls.CALDEdit = "0.500"; }},
+      {"target width", [&] { station.controls.CALWEdit = "3.010"; }},
+      {"scale", [&] { state.ImgCalibration.PixelPerInch = 25000; }},
+      {"depth factor", [&] { state.ImgCalibration.DVFaktor = 1.01; }},
+      {"table", [&] { state.ImgCalibration.LUTX[1] = 14.7; }},
+  };
+  const TImgCalibration judged = state.ImgCalibration;
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    state.ImgCalibration = judged;
+    ASSERT_NO_FATAL_FAILURE(pass());
+    change.apply();
+    panel.messages.clear();
+    EXPECT_FALSE(station.VerifyPDFClick(false));
+    EXPECT_FALSE(station.controls.VerifyPDF);
+    EXPECT_EQ(station.controls.DepthShape, Indicator::White);
+    ASSERT_EQ(panel.messages.size(), 1u);
+    EXPECT_NE(panel.messages[0].find("changed after the capture was judged"), std::string::npos);
+  }
+  EXPECT_TRUE(panel.reports.empty());
+  EXPECT_EQ(Key("MORKELTARGET", "TD"), "missing");
+
+  // Capture: the old verdict goes, with or without a live picture.
+  state.ImgCalibration = judged;
+  for (bool live : {false, true}) {
+    ASSERT_NO_FATAL_FAILURE(pass());
+    EXPECT_EQ(station.CapturebtnClick(live), live);
+    EXPECT_FALSE(station.controls.VerifyPDF);
+    EXPECT_EQ(station.controls.DepthShape, Indicator::White);
+    EXPECT_EQ(station.controls.BDepth, "...");
+  }
+  // The next capture is judged against the new target.
+  station.controls.CALDEdit = "0.500";
+  CaptureOf(520, 3000);
+  EXPECT_EQ(station.controls.DepthShape, Indicator::Red);
+  CaptureOf(500, 3000);
+  EXPECT_TRUE(station.controls.VerifyPDF);
+  ASSERT_TRUE(station.VerifyPDFClick(false));
+  EXPECT_EQ(Key("MORKELTARGET", "TD"), "500");
 }
 
 // Zeros come close to a tiny target; neither a capture without a channel nor
@@ -302,12 +377,12 @@ TEST_F(VerificationTest, ReportKeepsTheRepeatabilityOfTheCaptures) {
 TEST_F(VerificationTest, LevelItemSetsTheLevel) {
   for (int i = 0; i < static_cast<int>(kLevelItems.size()); ++i) {
     station.controls.Levelgrp = i;
-    station.CapturebtnClick();
+    station.CapturebtnClick(true);
     EXPECT_EQ(state.Level, -i) << kLevelItems[i];
   }
   const auto fifty = std::find(kLevelItems.begin(), kLevelItems.end(), std::string("50%"));
   station.controls.Levelgrp = static_cast<int>(fifty - kLevelItems.begin());
-  station.CapturebtnClick();
+  station.CapturebtnClick(true);
   EXPECT_EQ(state.Level, -3);
 
   state.ImgCalibration.Shutter = 6;
