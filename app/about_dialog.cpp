@@ -7,6 +7,7 @@
 
 #include "app/artwork.h"
 #include "app/palette.h"
+#include "platform/version_info.h"
 #include "ui/app_context.h"
 #include "ui/user_dialogs.h"
 
@@ -41,18 +42,22 @@ TAboutFrm::TAboutFrm(AppContext& context, QWidget* parent) : QDialog(parent), co
   CalVerLabel->setObjectName("CalVerLabel");
 
   auto* title = new QLabel("<b>VELDRA QX</b><br>VELDRA QuadraGauge", this);
+  VersionLabel = new QLabel(this);
+  VersionLabel->setObjectName("VersionLabel");
   auto* layout = new QGridLayout(this);
   layout->setContentsMargins(8, 8, 0, 0);
   layout->addWidget(title, 0, 0);
-  layout->addWidget(WebLabel, 1, 0);
-  layout->addWidget(MailLabel, 2, 0);
-  layout->addWidget(WebButton, 3, 0, Qt::AlignLeft);
-  layout->setRowStretch(4, 1);
-  layout->addWidget(CalVerLabel, 5, 0, Qt::AlignLeft | Qt::AlignBottom);
-  layout->addWidget(LogoPicture, 0, 1, 6, 1);
+  layout->addWidget(VersionLabel, 1, 0);
+  layout->addWidget(WebLabel, 2, 0);
+  layout->addWidget(MailLabel, 3, 0);
+  layout->addWidget(WebButton, 4, 0, Qt::AlignLeft);
+  layout->setRowStretch(5, 1);
+  layout->addWidget(CalVerLabel, 6, 0, Qt::AlignLeft | Qt::AlignBottom);
+  layout->addWidget(LogoPicture, 0, 1, 7, 1);
 }
 
 void TAboutFrm::FormActivate() {
+  VersionLabel->setText("VELDRA QX v" + QString::fromStdString(GetVersionInfos(context_.programFile)));
   CalVerLabel->setText("Calibration v" + QString::number(context_.state.ImgCalibration.CalVer));
 }
 

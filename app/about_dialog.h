@@ -1,7 +1,7 @@
 #pragma once
 
-// The about box: the maker's web and mail links and the version of the
-// loaded calibration.
+// The about box: the program's version, the maker's web and mail links and
+// the version of the loaded calibration.
 
 #include <QDialog>
 
@@ -26,6 +26,7 @@ public:
   QLabel* LogoPicture;
   QPushButton* WebButton;
   QLabel* CalVerLabel;
+  QLabel* VersionLabel;  // "VELDRA QX v" and the program file's version
 
 protected:
   void showEvent(QShowEvent* event) override;

@@ -252,15 +252,17 @@ void TFrmMain::BuildResultPanel() {
   MatGrp = new QGroupBox(Panel1);
   MatGrp->setObjectName("MatGrp");
   matButtons = new QButtonGroup(this);
-  auto* matLayout = new QHBoxLayout(MatGrp);
+  auto* matLayout = new QGridLayout(MatGrp);
   matLayout->setContentsMargins(4, 2, 4, 2);
+  matLayout->setHorizontalSpacing(4);
+  matLayout->setVerticalSpacing(0);
   const char* items[] = {"Steel", "Steel Bevel", "Pertinax"};
   for (int i = 0; i < 3; ++i) {
     auto* b = new QRadioButton(items[i], MatGrp);
     b->setObjectName(QStringLiteral("MatGrp_%1").arg(i));
     matButtons->addButton(b, i);
-    matLayout->addWidget(b);
   }
+  ArrangeMaterialItems();
   matButtons->button(0)->setChecked(true);
   connect(matButtons, &QButtonGroup::idClicked, this, &TFrmMain::MatGrpClick);
   layout->addWidget(MatGrp);
@@ -392,8 +394,38 @@ void TFrmMain::SetLanguage() {
   matButtons->button(0)->setText(line(panel + 2));
   matButtons->button(1)->setText(line(panel + 4));
   matButtons->button(2)->setText(line(panel + 3));
+  ArrangeMaterialItems();
+  DepthGrp->setTitle(ResultsText(1, "Depth"));
+  WidthGrp->setTitle(ResultsText(2, "Width"));
+  OpenGroup->setTitle(ResultsText(3, "Opening angle"));
+  VGrp->setTitle(ResultsText(4, "Flank angle"));
+  RadiusGrp->setTitle(ResultsText(5, "Radius"));
+  ShowSeriesCounter();
   const int history = l.IndexOf("HISTORYFRM");
   History1->setText(history >= 0 ? line(history + 1) : QStringLiteral("&History..."));
+}
+
+QString TFrmMain::ResultsText(int k, const char* english) const {
+  const LanguageStore& l = context_.language;
+  const int header = l.IndexOf("MAINRESULTS");
+  if (header < 0 || header + k >= l.Count()) return QString::fromUtf8(english);
+  return QString::fromStdString(l.GetLanguageString(header + k));
+}
+
+void TFrmMain::ArrangeMaterialItems() {
+  auto* grid = static_cast<QGridLayout*>(MatGrp->layout());
+  const QMargins panel = Panel1->layout() ? Panel1->layout()->contentsMargins() : QMargins(6, 6, 6, 6);
+  const QMargins group = grid->contentsMargins();
+  // The room inside the group box: the panel's width less the margins and the box's frame.
+  const int room = Panel1->width() - panel.left() - panel.right() - group.left() - group.right() - 4;
+  int needed = 2 * grid->horizontalSpacing();
+  for (QAbstractButton* b : matButtons->buttons()) needed += b->sizeHint().width();
+  const bool oneRow = needed <= room;
+  for (int i = 0; i < 3; ++i) {
+    QAbstractButton* b = matButtons->button(i);
+    grid->removeWidget(b);
+    grid->addWidget(b, oneRow ? 0 : i, oneRow ? i : 0);
+  }
 }
 
 void TFrmMain::SetStatus(int panel, const QString& text) { statusPanels[panel]->setText(text); }

@@ -21,6 +21,7 @@
 #include "platform/file_status.h"
 #include "report/report_inputs.h"
 #include "shell/measurement_destinations.h"
+#include "shell/result_snapshot.h"
 
 class QAction;
 class TFrmHistory;
@@ -132,7 +133,10 @@ public:
   const TResult& Snapshot(int kind) const { return snapshots_[kind]; }
   const Bitmap& SnapshotImage(int kind) const { return snapshotImages_[kind]; }
   bool firstActivatePending() const { return FirstActivate; }
+  // Whether the result panel shows a result of the picture shown.
+  bool ResultShown() const { return resultShown_; }
   int CECounter = 0;
+  int seriesNotWritten = 0;  // records of the series that could not be written since START
   bool T1Semaphore = true;
   std::filesystem::path seriesFile;
 
@@ -217,6 +221,12 @@ private:
   void BuildTopPanel();
   void BuildResultPanel();
   void ApplyUnitLabels();
+  // One row of material items when their texts fit beside each other, else one item a row.
+  void ArrangeMaterialItems();
+  // Line k of the language section of the result captions and the window's
+  // messages; `english` where the language file has no such section.
+  QString ResultsText(int k, const char* english) const;
+  void ShowSeriesCounter();
   DisplayOptions Options() const;
   Material CurrentMaterial() const;
   void ShowPicture(const Bitmap& picture, int zoom);
@@ -243,6 +253,15 @@ private:
   bool FirstActivate = true;
   MeasurementImages images_;
   MeasurementOutcome lastOutcome_;
+  // The result panel shows the analysis of the picture shown (false after
+  // ClearResults); the analysis in MyChannel belongs to rBild (false after a
+  // load or a picture without analysis).
+  bool resultShown_ = false;
+  bool analysed_ = false;
+  ResultLengths shownLengths_;
+  std::array<SnapshotLengths, 3> snapshotLengths_{};
+  int cameraMessages_ = 0;  // messages the camera has shown
+  std::string lastSeriesFailure_;  // shown once as a message, always counted
   std::optional<Judgement> judgement_;
   Job judgedJob_;  // the job of judgement_
   std::string lastHistoryFailure_;  // shown once as a message, always in HistoryStatus

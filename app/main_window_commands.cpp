@@ -25,6 +25,7 @@
 #include "app/history_window.h"
 #include "app/settings_dialog.h"
 #include "imaging/display_preparation.h"
+#include "imaging/profile_row.h"
 #include "imaging/jpeg_export.h"
 #include "imaging/result_overlay.h"
 #include "imaging/tool_image.h"
@@ -43,13 +44,17 @@ namespace {
 
 QString Native(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
+// The file types of tool images; a lower-case extension loads as well.
+const char* const kLoadFilter = "VELDRA QX Image File (*.CRY *.cry)";
+const char* const kSaveFilter = "VELDRA QX Image File (*.CRY);;JPEG Image File (*.jpg)";
+
 }  // namespace
 
 void TFrmMain::LoadbtnClick() {
   ClearResults();
   if (camera_) camera_->VideoStatus = 0;
   const QString file = context_.dialogs->OpenFileName(this, Loadbtn->toolTip(), Native(context_.HomeDir / "Images"),
-                                                      "Riffmeter Image File (*.CRY *.cry)");
+                                                      kLoadFilter);
   if (file.isEmpty()) return;
   LoadImageFile(file);
 }
@@ -77,8 +82,11 @@ void TFrmMain::LoadImageFile(const QString& file) {
     context_.dialogs->Message(this, QString::fromStdString(status.message));
     return;
   }
+  // The panel never shows the numbers of another picture beside this one.
+  ClearResults();
   images_.iBild = std::move(loaded);
   images_.rBild = images_.iBild;
+  analysed_ = false;
   switch (CurrentMaterial()) {
     case Material::Steel:
       PrepareForDrawing(images_.iBild, images_.rBild, images_.dBild, 0.8);
@@ -90,7 +98,13 @@ void TFrmMain::LoadImageFile(const QString& file) {
       PrepareForDrawingPertinax(images_.iBild, images_.rBild, images_.dBild);
       break;
   }
-  ShowPicture(images_.rBild, Zoom());
+  const int z = Zoom();
+  ShowPicture(images_.rBild, z);
+  // The channel in view, where a measurement shows it.
+  TProfileLine line{};
+  UnpackProfileRow(images_.iBild, line);
+  const ScrollTarget t = ProfileScroll(line, z, ScrollBox1->width());
+  ScrollTo(t.horizontal, t.vertical);
   SetStatus(5, file);
 }
 
@@ -99,8 +113,7 @@ void TFrmMain::SavebtnClick() {
   std::error_code error;
   std::filesystem::create_directory(images, error);
   const QString file =
-      context_.dialogs->SaveFileName(this, Savebtn->toolTip(), Native(images),
-                                     "Riffmeter Image File (*.CRY);;JPEG Image File (*.jpg)", "CRY");
+      context_.dialogs->SaveFileName(this, Savebtn->toolTip(), Native(images), kSaveFilter, "CRY");
   if (file.isEmpty()) return;
   SaveImageFile(file);
 }
@@ -172,7 +185,14 @@ ReportInputs TFrmMain::ReportRecord() {
 void TFrmMain::SnapshotClick(int kind) {
   QToolButton* buttons[] = {VBtn, Hbtn, dbtn};
   if (!buttons[kind]->isChecked()) return;
+  if (!resultShown_) {
+    // A snapshot holds a result with its picture; without one it stays up.
+    buttons[kind]->setChecked(false);
+    context_.dialogs->Message(this, ResultsText(7, "No result is shown: there is nothing to store."));
+    return;
+  }
   snapshotImages_[kind] = images_.rBild;
+  snapshotLengths_[kind] = SnapshotLengthsOf(context_.state, shownLengths_);
   TResult& r = snapshots_[kind];
   r.Img = &snapshotImages_[kind];
   r.Depth = DepthResult->text().toStdString();
@@ -187,6 +207,12 @@ void TFrmMain::SnapshotClick(int kind) {
 
 void TFrmMain::CreateReportbtnClick() {
   const int index = VBtn->isChecked() || Hbtn->isChecked() || dbtn->isChecked() ? 2 : 1;
+  if (index == 1 && !resultShown_) {
+    // The report of the result shown needs one that belongs to its picture.
+    context_.dialogs->Message(this, ResultsText(6, "No result is shown for this picture: measure, or analyse the "
+                                                   "loaded image, before you create a report."));
+    return;
+  }
   if (createPdf_) createPdf_(index);
   for (QToolButton* b : {VBtn, Hbtn, dbtn}) b->setChecked(false);
 }
@@ -206,7 +232,13 @@ void TFrmMain::Settings1Click() {
   if (!copied.ok) context_.dialogs->Message(this, QString::fromStdString(copied.message));
   ApplyUnitLabels();
   SetLanguage();
-  ShowResults();
+  // The stored results follow the display units, so that none is printed
+  // beside another unit's name.
+  for (int i = 0; i < 3; ++i) ConvertSnapshotTexts(snapshots_[i], snapshotLengths_[i], context_.state);
+  // A result on screen is shown again in the new units; a cleared panel, a
+  // live picture or a loaded image without analysis stays as it is.
+  OpenGroup->setVisible(Options().showOpen);
+  if (resultShown_ && analysed_) ShowResults();
 }
 
 void TFrmMain::Calibrate1Click() {
@@ -257,7 +289,9 @@ void TFrmMain::StartbtnClick() {
   Timer1->stop();
   T1Semaphore = true;
   CECounter = 0;
-  CE_CounterLabel->setText("0");
+  seriesNotWritten = 0;
+  lastSeriesFailure_.clear();
+  ShowSeriesCounter();
   context_.CALAktive = kToResults;
   const QString file = context_.dialogs->SaveFileName(this, "START", Native(context_.HomeDir), "Textfile (*.txt)", "txt");
   if (file.isEmpty()) return;
@@ -286,11 +320,33 @@ void TFrmMain::Timer1Timer() {
 void TFrmMain::SaveDataToFile() {
   const std::string line = SeriesRecordLine(CECounter + 1, DepthResult->text().toStdString(),
                                             WidthResult->text().toStdString(), std::chrono::system_clock::now());
-  if (AppendSeriesRecord(seriesFile, line).ok) {
+  const FileStatus appended = AppendSeriesRecord(seriesFile, line);
+  if (appended.ok) {
     ++CECounter;
-    CE_CounterLabel->setText(QString::number(CECounter));
+  } else {
+    // The measurement stands; the record is counted as not written and the
+    // operator told once for each new reason, the series goes on.
+    ++seriesNotWritten;
+    if (appended.message != lastSeriesFailure_) {
+      lastSeriesFailure_ = appended.message;
+      ShowSeriesCounter();
+      context_.dialogs->Message(this, "Invalid File!\n" + QString::fromStdString(appended.message),
+                                "File Access Problem!");
+    }
   }
+  ShowSeriesCounter();
   T1Semaphore = true;
+}
+
+void TFrmMain::ShowSeriesCounter() {
+  QString text = QString::number(CECounter);
+  if (seriesNotWritten > 0) {
+    text += "  " + ResultsText(8, "%1 not written").arg(seriesNotWritten);
+    CE_CounterLabel->setStyleSheet("color: red");
+  } else {
+    CE_CounterLabel->setStyleSheet({});
+  }
+  CE_CounterLabel->setText(text);
 }
 
 void TFrmMain::BRTrackbarChange() {

@@ -89,6 +89,7 @@ void TFrmMain::StartupSequence() {
   Calibrate1->setVisible(CalibrationMenuVisible(context_.HomeDir));
   // 2. A white picture.
   images_.iBild.Fill(255, 255, 255);
+  analysed_ = false;
   ShowPicture(images_.iBild, 1);
   // 3. The serial for the calibration window.
   context_.state.SNEditText = settings.Serial;
@@ -181,20 +182,55 @@ void TFrmMain::RefreshbtnClick() {
 }
 
 void TFrmMain::CapturebtnClick() {
+  // Without a camera the result shown stays; the message says why.
+  if (!camera_) {
+    ShowMessage(context_.language.GetMessageString(1));
+    return;
+  }
+  TFrmPreview& camera = *camera_;
+  // A scan under way delivers the next result itself.
+  if (camera.VideoStatus > 4) return;
+  const TImgCalibration& c = context_.state.ImgCalibration;
+  if (camera.VideoStatus == 0) {
+    // No live picture (a loaded image, or the camera stopped): start it as
+    // the live button does, but clear nothing until the camera runs.
+    const int messages = cameraMessages_;
+    camera.Refresh(c.Shutter - 3, c.Gain, c.Mirror, c.Flip);
+    if (camera.VideoStatus == 0) {
+      if (cameraMessages_ == messages) ShowMessage(context_.language.GetMessageString(1));
+      return;
+    }
+    camera.WaitKeyRelease(1000);
+    Shutterbox->setCurrentIndex(c.Shutter - 3);
+    ResetAnalyseImg();
+  } else if (camera.VideoStatus >= 3) {
+    // A result on screen waits for the key: leave it as a press and a
+    // release of the key would, back to the live picture's exposure.
+    camera.SetShutterSpeed(c.Shutter - 3, c.Gain, c.Mirror, c.Flip);
+    ResetAnalyseImg();
+    SetKeyIndicator(false);
+    camera.VideoStatus = 2;
+  }
   ClearResults();
-  if (!camera_) return;
   const MaterialSettings& m = SettingsOf(CurrentMaterial());
-  camera_->StartCapture(m.scanStart, TFrmPreview::kScanFrames, m.threshold);
+  camera.StartCapture(m.scanStart, TFrmPreview::kScanFrames, m.threshold);
 }
 
 void TFrmMain::PreviewImage(const Bitmap& frame) {
   const int top = context_.state.ImgCalibration.top;
   switch (context_.CALAktive) {
     case kToResults: {
+      // A live picture never stands beside the numbers of another.
+      if (resultShown_) ClearResults();
       Flash->setChecked(!Flash->isChecked());
       Flash->repaint();
       ScrollTo(0, 0);
       const LiveGuide g = MainWindowGuide(ScrollBox1->width(), ScrollBox1->height(), top);
+      // The picture takes the live frame's size, so that nothing of an
+      // older or larger picture stays beside it.
+      if (AnalysisImg->Picture().size() != QSize(g.pictureWidth, g.pictureHeight)) {
+        AnalysisImg->Reset(g.pictureWidth, g.pictureHeight);
+      }
       QImage& picture = AnalysisImg->Picture();
       QPainter painter(&picture);
       painter.drawImage(QRect(0, 0, g.pictureWidth, g.pictureHeight), BitmapView(frame));
@@ -228,6 +264,8 @@ void TFrmMain::Capture(const Bitmap& abmp, int count) {
   images_.iBild = abmp;
   context_.state.OLine = context_.state.MyLine;
   if (count <= 1) {
+    analysed_ = false;
+    resultShown_ = false;
     images_.rBild = images_.iBild;
     TrapezLin(images_.iBild, images_.rBild, context_.state.ImgCalibration.top, context_.state.ImgCalibration.Trapez);
     ShowPicture(images_.rBild, 1);
@@ -275,6 +313,7 @@ int TFrmMain::MaterialItem() const { return std::max(0, matButtons->checkedId())
 void TFrmMain::DoAnalyze() {
   ClearResults();
   lastOutcome_ = ::DoAnalyze(context_.state, images_, CurrentMaterial(), Options());
+  analysed_ = true;
 }
 
 void TFrmMain::AnalyzebtnClick() {
@@ -298,6 +337,7 @@ void TFrmMain::ResetAnalyseImg() {
 }
 
 void TFrmMain::ClearResults() {
+  resultShown_ = false;
   RadiusGrp->hide();
   VGrp->hide();
   DepthResult->setText("0.000");
@@ -346,6 +386,8 @@ void TFrmMain::ShowResults() {
   pal.setColor(QPalette::WindowText, texts.widthRed ? Qt::red : Qt::black);
   WidthResult->setPalette(pal);
   WidthResult->setText(QString::fromStdString(texts.width));
+  shownLengths_ = LengthsOf(context_.state, c, CurrentMaterial());
+  resultShown_ = true;
   ShowUncertainty();
   JudgeResult();
   PlayMySound(!judgement_ || judgement_->overall == Verdict::Ok ? "OK" : "FAIL");
@@ -532,6 +574,7 @@ void TFrmMain::SetProgress(int percent) {
 }
 
 void TFrmMain::ShowMessage(const std::string& text) {
+  ++cameraMessages_;
   context_.dialogs->Message(this, QString::fromStdString(text));
 }
 

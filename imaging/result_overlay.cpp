@@ -55,6 +55,15 @@ void Segments(PixelCanvas& canvas, const std::vector<TRealPoint>& points, TColor
   }
 }
 
+// The point of the fitted circle on the radial towards p (its lowest point
+// when p is the centre).
+TRealPoint CirclePointFacing(const TChannel& c, const TRealPoint& p) {
+  const double dx = p.x - c.mx;
+  const double dy = p.y - c.my;
+  const double length = std::hypot(dx, dy);
+  if (length == 0) return TRealPoint{c.mx, c.my + c.radius};
+  return TRealPoint{c.mx + c.radius * dx / length, c.my + c.radius * dy / length};
+}
 
 }  // namespace
 
@@ -141,15 +150,23 @@ void DrawResult(MeasureState& state, Bitmap& picture) {
   // Measuring chord at the chosen level.
   DrawPenLine(canvas, Round(c.plc.x), Round(c.plc.y), Round(c.prc.x), Round(c.prc.y), kAqua, 1);
 
-  if (c.plr.x > c.prr.x) std::swap(c.plr, c.prr);
+  if (c.plr.x > c.prr.x) {
+    std::swap(c.plr, c.prr);
+    std::swap(c.plrMet, c.prrMet);
+  }
 
   switch (c.shape) {
     case 2: {
-      Segments(canvas, {c.plt, c.pl10, c.pl20, c.pl30, c.pl40, c.pl50, c.plr}, kAqua);
-      Segments(canvas, {c.prr, c.pr50, c.pr40, c.pr30, c.pr20, c.pr10, c.prt}, kAqua);
+      // A flank chord that missed the circle left its meeting point as it
+      // was (the record's (0, 0), or a point of an earlier channel): that
+      // side meets the circle where its 80 % point faces it instead.
+      TRealPoint left = c.plrMet ? c.plr : CirclePointFacing(c, c.pl80);
+      TRealPoint right = c.prrMet ? c.prr : CirclePointFacing(c, c.pr80);
+      if (left.x > right.x) std::swap(left, right);
+      Segments(canvas, {c.plt, c.pl10, c.pl20, c.pl30, c.pl40, c.pl50, left}, kAqua);
+      Segments(canvas, {right, c.pr50, c.pr40, c.pr30, c.pr20, c.pr10, c.prt}, kAqua);
       DrawArc(canvas, Round(c.mx - c.radius), Round(c.my - c.radius), Round(c.mx + c.radius),
-              Round(c.my + c.radius), Round(c.plr.x), Round(c.plr.y), Round(c.prr.x),
-              Round(c.prr.y), kAqua);
+              Round(c.my + c.radius), Round(left.x), Round(left.y), Round(right.x), Round(right.y), kAqua);
       break;
     }
     case 1:

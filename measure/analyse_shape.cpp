@@ -20,14 +20,17 @@ int LastColumn(int to) { return std::min(to, kProfileLength - 1); }
 int BottomBandInset(const TChannel& ch) { return Round((ch.pr80.x - ch.pl80.x) / 6); }
 
 // The lower of the two circle intersections of the chord p20..p80 (on a tie
-// the one with the larger x); the point stays as it is when there is none.
-void ChordMeetsCircle(const TChannel& ch, const TRealPoint& p20, const TRealPoint& p80, TRealPoint& meet) {
+// the one with the larger x); the point stays as it is when there is none,
+// and the result says so.
+bool ChordMeetsCircle(const TChannel& ch, const TRealPoint& p20, const TRealPoint& p80, TRealPoint& meet) {
   double m = 0, c = 0;
   GeradeDurch2Punkte(p20.x, p20.y, p80.x, p80.y, m, c);
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   if (SchnittpunktKreisGerade(m, c, ch.mx, ch.my, ch.radius, x0, y0, x1, y1) > 0) {
     meet = y1 > y0 ? TRealPoint{x1, y1} : TRealPoint{x0, y0};
+    return true;
   }
+  return false;
 }
 
 }  // namespace
@@ -47,6 +50,8 @@ void FitFlatBottom(ChannelAnalysis& a) {
 
 void FitRoundBottom(ChannelAnalysis& a) {
   TChannel& ch = a.ch;
+  ch.plrMet = false;
+  ch.prrMet = false;
   ch.mx = (ch.plt.x + ch.prt.x) / 2;
   ch.my = (ch.plt.y + ch.prt.y) / 2;
   ch.radius = static_cast<double>(a.D());
@@ -76,8 +81,8 @@ void FitRoundBottom(ChannelAnalysis& a) {
 
   ch.CircleDiff = 0;
   ch.depthr = static_cast<double>((ch.my + ch.radius) - a.Top(a.sp()));
-  ChordMeetsCircle(ch, ch.pl20, ch.pl80, ch.plr);
-  ChordMeetsCircle(ch, ch.pr20, ch.pr80, ch.prr);
+  ch.plrMet = ChordMeetsCircle(ch, ch.pl20, ch.pl80, ch.plr);
+  ch.prrMet = ChordMeetsCircle(ch, ch.pr20, ch.pr80, ch.prr);
   Extended sum = 0;
   for (int x = FirstColumn(Round(ch.plr.x)); x <= LastColumn(Round(ch.prr.x)); ++x) {
     sum += std::fabs(Abstand(x, a.aLine[x], ch.mx, ch.my) - ch.radius);

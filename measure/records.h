@@ -54,6 +54,10 @@ struct TChannel {
   double radius = 0;
   TRealPoint plr;       // where the flank chords meet the circle
   TRealPoint prr;
+  // Whether the flank chords met the circle of this analysis: plr and prr
+  // keep whatever they held when a chord misses it.
+  bool plrMet = false;
+  bool prrMet = false;
   Extended lvm = 0;     // left V flank line (also the flat-bottom fit)
   Extended lvc = 0;
   Extended rvm = 0;     // right V flank line

@@ -19,35 +19,45 @@ double InDisplayUnits(const MeasureState& state, double mm) { return mm * state.
 
 }  // namespace
 
+ResultLengths LengthsOf(const MeasureState& state, const TChannel& channel, Material material) {
+  const TImgCalibration& cal = state.ImgCalibration;
+  ResultLengths lengths;
+  double depth = channel.depth;
+  if (channel.shape == 1) {
+    depth = channel.depthv;
+  } else if (channel.shape == 2) {
+    lengths.radius = GetRadius(state, channel.radius);
+    depth = channel.depthr;
+  }
+  lengths.depth = GetDepth(state, depth, cal.DFaktor);
+  if (channel.levelOK < 2) {
+    lengths.width = material == Material::Pertinax && channel.width > 0
+                        ? GetWidth(channel.width, cal.PWFaktor) + state.Fiber
+                        : GetWidth(channel.width, cal.WFaktor);
+  }
+  return lengths;
+}
+
 ResultTexts MakeResultTexts(const MeasureState& state, const TChannel& channel, Material material,
                             const DisplayOptions& options) {
-  const TImgCalibration& cal = state.ImgCalibration;
   ResultTexts texts;
   texts.openVisible = options.showOpen;
   texts.open = Degrees(channel.alphaO);
-
-  double depth = channel.depth;
   if (channel.shape == 1) {
     texts.alphaVisible = options.showAlpha;
     texts.alphaV = Degrees(channel.alphav);
-    depth = channel.depthv;
   } else if (channel.shape == 2) {
-    texts.radius = StrUnits(state, GetRadius(state, channel.radius));
     texts.radiusVisible = options.showRadius;
-    depth = channel.depthr;
   }
-  texts.depth = StrUnits(state, GetDepth(state, depth, cal.DFaktor));
-
-  if (channel.levelOK >= 2) {
+  const ResultLengths lengths = LengthsOf(state, channel, material);
+  if (lengths.radius) texts.radius = StrUnits(state, *lengths.radius);
+  texts.depth = StrUnits(state, lengths.depth);
+  if (lengths.width) {
+    texts.width = StrUnits(state, *lengths.width);
+    texts.widthRed = channel.levelOK != 0;
+  } else {
     texts.width = "- . - - -";
     texts.widthRed = true;
-  } else {
-    if (material == Material::Pertinax && channel.width > 0) {
-      texts.width = StrUnits(state, GetWidth(channel.width, cal.PWFaktor) + state.Fiber);
-    } else {
-      texts.width = StrUnits(state, GetWidth(channel.width, cal.WFaktor));
-    }
-    texts.widthRed = channel.levelOK != 0;
   }
   return texts;
 }

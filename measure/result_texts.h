@@ -3,6 +3,7 @@
 // The texts of one measurement as the result panel shows them, derived from
 // the channel record, the calibration and the display settings.
 
+#include <optional>
 #include <string>
 
 #include "measure/material.h"
@@ -30,6 +31,18 @@ struct ResultTexts {
   bool alphaVisible = false;   // the V angle group is shown
   bool radiusVisible = false;  // the radius group is shown
 };
+
+// The lengths the result panel formats, in image pixels, before they become
+// texts in the display units: what a stored result needs to be shown again
+// in other units.
+struct ResultLengths {
+  double depth = 0;
+  std::optional<double> width;   // none when the level lies too deep
+  std::optional<double> radius;  // round channels only
+};
+
+// `channel.shape` is read as it stands (mask it first with MaskShape).
+ResultLengths LengthsOf(const MeasureState& state, const TChannel& channel, Material material);
 
 // The texts of a cleared result panel are ResultTexts{}.
 // `channel.shape` is read as it stands (mask it first with MaskShape).

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 #include <cstdlib>
 
@@ -32,11 +33,21 @@ QString QtUserDialogs::OpenFileName(QWidget* parent, const QString& title, const
   return QFileDialog::getOpenFileName(parent, title, folder, filter);
 }
 
+QString FilterSuffix(const QString& filter, const QString& otherwise) {
+  static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+  const QRegularExpressionMatch match = pattern.match(filter);
+  return match.hasMatch() ? match.captured(1) : otherwise;
+}
+
 QString QtUserDialogs::SaveFileName(QWidget* parent, const QString& title, const QString& folder,
                                     const QString& filter, const QString& defaultSuffix) {
   QFileDialog dialog(parent, title, folder, filter);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setDefaultSuffix(defaultSuffix);
+  // A name typed without an extension gets the one of the file type chosen.
+  dialog.setDefaultSuffix(FilterSuffix(dialog.selectedNameFilter(), defaultSuffix));
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, defaultSuffix](const QString& chosen) {
+    dialog.setDefaultSuffix(FilterSuffix(chosen, defaultSuffix));
+  });
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().first();
 }

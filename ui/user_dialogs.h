@@ -30,6 +30,10 @@ public:
   virtual void OpenUrl(const QUrl& url) = 0;
 };
 
+// The extension of the first pattern of a file-dialog filter
+// ("JPEG Image File (*.jpg)" gives "jpg"); `otherwise` when it has none.
+QString FilterSuffix(const QString& filter, const QString& otherwise);
+
 // The real thing: Qt's message boxes and file dialogs.
 class QtUserDialogs final : public UserDialogs {
 public:

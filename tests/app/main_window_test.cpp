@@ -34,6 +34,7 @@
 #include "measure/uncertainty.h"
 #include "measure/settings_file.h"
 #include "platform/atomic_file.h"
+#include "shell/live_guide.h"
 #include "shell/startup.h"
 #include "tests/app/program_fixture.h"
 #include "ui/image_view.h"
@@ -424,13 +425,22 @@ TEST(MainWindowLive, FrameGoesWhereTheCaptureDestinationSays) {
   main.PreviewImage(frame);
   EXPECT_EQ(main.AnalysisImg->Picture(), before);
 
+  // A larger picture on screen before (zoom 2), then a live frame.
+  f.program->Settings().ZoomEdit->setValue(2);
+  main.ShowResults();
+  ASSERT_EQ(main.AnalysisImg->Picture().size(), QSize(2560, 2048));
   f.program->Context().CALAktive = kToResults;
   const bool flashBefore = main.Flash->isChecked();
   main.PreviewImage(frame);
   EXPECT_NE(main.Flash->isChecked(), flashBefore);
-  // The frame is drawn scaled at the top left; the right part stays white.
-  EXPECT_EQ(main.AnalysisImg->Picture().pixelColor(5, 5), QColor(120, 80, 40));
-  EXPECT_EQ(main.AnalysisImg->Picture().pixelColor(1270, 1000), QColor(Qt::white));
+  // The frame is drawn scaled at the top left, and the picture is no larger
+  // than the frame: nothing of the older picture stays beside it.
+  const LiveGuide g = MainWindowGuide(main.ScrollBox1->width(), main.ScrollBox1->height(),
+                                      f.program->Context().state.ImgCalibration.top);
+  const QImage& live = main.AnalysisImg->Picture();
+  EXPECT_EQ(live.size(), QSize(g.pictureWidth, g.pictureHeight));
+  EXPECT_EQ(live.pixelColor(5, 5), QColor(120, 80, 40));
+  EXPECT_EQ(live.pixelColor(live.width() - 1, live.height() - 1), QColor(120, 80, 40));
 }
 
 TEST(MainWindowLoad, BrokenToolImageIsNamedAndChangesNothing) {

@@ -43,8 +43,14 @@ public:
     if (beforeModal) beforeModal(dialog);
     return modalResult;
   }
-  QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return Next(); }
-  QString SaveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
+  QString OpenFileName(QWidget*, const QString&, const QString&, const QString& filter) override {
+    filters.push_back(filter);
+    return Next();
+  }
+  QString SaveFileName(QWidget* parent, const QString& title, const QString& folder, const QString& filter,
+                       const QString& suffix) override {
+    filters.push_back(filter);
+    if (realSaveDialog) return QtUserDialogs().SaveFileName(parent, title, folder, filter, suffix);
     return Next();
   }
   void OpenUrl(const QUrl& url) override { opened.push_back(url); }
@@ -55,6 +61,8 @@ public:
   std::vector<QString> modalShown;
   std::vector<QUrl> opened;
   std::deque<QString> fileNames;  // answers of the file dialogs; empty = cancelled
+  std::vector<QString> filters;   // the file types each file dialog offered
+  bool realSaveDialog = false;    // the save dialog is Qt's, answered by the test in it
   int modalResult = 1;
   bool answerYes = true;
   std::function<void(QDialog*)> beforeModal;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -111,6 +112,57 @@ TEST(ResultOverlay, OpeningLinesAreFuchsia) {
     fuchsia |= p.r > 200 && p.b > 200 && p.g < 100;
   }
   EXPECT_TRUE(fuchsia);
+}
+
+// Every element of a V channel's overlay lies on the channel or its surface
+// line: nothing is drawn near the picture's top-left corner, far from both.
+// A shallow V is taken as round with its left flank chord missing the
+// circle (its meeting point is the record's (0, 0)); a deeper one as a V.
+TEST(ResultOverlay, VChannelDrawsNothingNearTheTopLeftCorner) {
+  struct Case {
+    double depth;
+    int shape;
+    bool leftChordMeetsCircle;
+  };
+  const Case cases[] = {{60, 2, false}, {68, 1, true}};
+  for (const Case& k : cases) {
+    synth::ChannelGeometry g;
+    g.shape = synth::ChannelShape::V;
+    g.depth = k.depth;
+    g.width = 198;
+    g.surfaceSlope = 0.002;
+    Measured m = Measure(g);
+    const TChannel& c = m.state.MyChannel;
+    ASSERT_EQ(c.shape, k.shape) << k.depth;
+    ASSERT_EQ(c.plrMet, k.leftChordMeetsCircle) << k.depth;
+    const TChannel measured = c;
+    Bitmap picture(1280, 1024);
+    DrawResult(m.state, picture);
+    for (int y = 0; y < 100; ++y) {
+      for (int x = 0; x < 100; ++x) {
+        const Rgb p = At(picture, x, y);
+        ASSERT_EQ(p.r + p.g + p.b, 0) << k.depth << " at " << x << "," << y;
+      }
+    }
+    // Drawing changes no number of the record.
+    EXPECT_EQ(c.plr, measured.plr);
+    EXPECT_EQ(c.depthr, measured.depthr);
+    EXPECT_EQ(c.radius, measured.radius);
+    if (k.shape == 2) {
+      // The contour reaches the circle on the left as well: aqua near the
+      // circle point facing the left 80 % point.
+      const double dx = c.pl80.x - c.mx;
+      const double dy = c.pl80.y - c.my;
+      const double l = std::hypot(dx, dy);
+      const int px = Round(c.mx + c.radius * dx / l);
+      const int py = Round(c.my + c.radius * dy / l);
+      bool aqua = false;
+      for (int y = py - 2; y <= py + 2; ++y) {
+        for (int x = px - 2; x <= px + 2; ++x) aqua |= At(picture, x, y).b > 100 && At(picture, x, y).r < 100;
+      }
+      EXPECT_TRUE(aqua) << px << "," << py;
+    }
+  }
 }
 
 TEST(ResultOverlay, NoOpeningAngleDrawsNoFuchsia) {

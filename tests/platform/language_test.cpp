@@ -120,7 +120,8 @@ TEST_P(ShippedLanguageTest, HasEverySectionAndEntry) {
   ASSERT_TRUE(status.ok) << status.message;
   const std::pair<const char*, int> sections[] = {{"MAINMENU", 14},   {"MAINHINTS", 9},   {"MAINPANEL", 4},
                                                   {"FRMSETTINGS", 8}, {"VERIFYFRM", 4},   {"JOBVERDICT", 8},
-                                                  {"HISTORYFRM", 30}, {"JOBSDIALOG", 20}, {"MESSAGES", 2}};
+                                                  {"HISTORYFRM", 30}, {"JOBSDIALOG", 20}, {"MAINRESULTS", 8},
+                                                  {"MESSAGES", 2}};
   for (const auto& [section, entries] : sections) {
     int header = store.IndexOf(section);
     ASSERT_GE(header, 0) << section;
