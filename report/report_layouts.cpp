@@ -180,7 +180,8 @@ void PrintStoredResults(ReportPage& page, const ReportInputs& in) {
     if (in.showOpen) page.Text(c.valueX, 240, r.AngleO);
     if (in.showRadius) {
       page.Text(c.valueX, 270, r.Radius);
-      page.Text(c.unitX, 270, in.RadiusLabel);
+      // A result without a radius gets no unit name standing alone.
+      if (!r.Radius.empty()) page.Text(c.unitX, 270, in.RadiusLabel);
     }
     if (in.showAlpha) page.Text(c.valueX, 300, r.Angle);
     if (in.showLevel) {

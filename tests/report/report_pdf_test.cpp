@@ -294,6 +294,27 @@ TEST(ReportPdf, StoredResultsWithOnlyTheHorizontalSnapshot) {
   EXPECT_EQ(std::make_pair(images[7].xPpi, images[7].yPpi), std::make_pair(512, 511));
 }
 
+// A snapshot without a radius beside one with: its radius row stays empty,
+// no unit name standing alone.
+TEST(ReportPdf, StoredResultWithoutARadiusPrintsNoUnitForIt) {
+  TempFolder home;
+  ReportInputs in = ExampleInputs(home.Path());
+  in.snapshots[0].down = in.snapshots[2].down = true;
+  in.snapshots[2].texts.Radius = "";
+  in.showRadius = true;
+  in.RadiusLabel = "Inch";
+  ReportEnvironment environment = QuietEnvironment();
+  ReportComposer composer;
+  const ReportOutcome outcome = composer.CreatePDF(kStoredResultsReport, in, environment);
+  ASSERT_TRUE(outcome.status.ok) << outcome.status.message;
+  const std::vector<PdfWord> words = PdfWords(outcome.path);
+  ASSERT_FALSE(in.snapshots[0].texts.Radius.empty());
+  EXPECT_EQ(TextAt(words, 100, 270), in.snapshots[0].texts.Radius);
+  EXPECT_EQ(TextAt(words, 150, 270), "Inch");
+  EXPECT_EQ(TextAt(words, 450, 270), "");
+  EXPECT_EQ(TextAt(words, 500, 270), "");
+}
+
 TEST(ReportPdf, StoredResultsIconsFollowTheShowFlags) {
   TempFolder home;
   ReportInputs in = ExampleInputs(home.Path());
