@@ -35,21 +35,6 @@ std::string Read(const std::filesystem::path& path) {
 
 QString Q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
-// A program with one simulated measurement on screen.
-class MeasuredProgram : public ::testing::Test {
-protected:
-  void SetUp() override {
-    f.Start();
-    main().FormActivate();
-    main().Refreshbtn->click();
-    ASSERT_TRUE(PumpUntil([&] { return f.program->Camera().VideoStatus == 2; }));
-    main().Capturebtn->click();
-    ASSERT_TRUE(PumpUntil([&] { return main().DepthResult->text() != "0.000"; }));
-  }
-  TFrmMain& main() { return f.program->Main(); }
-  ProgramFixture f;
-};
-
 TEST_F(MeasuredProgram, SaveByExtension) {
   // .jpg: the result picture with its overlay, as JPEG.
   main().SaveImageFile(Q(f.home / "result.jpg"));

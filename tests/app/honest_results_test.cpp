@@ -55,26 +55,19 @@ std::string PdfText(const std::filesystem::path& pdf) {
   return text;
 }
 
-// A program with one simulated measurement on screen.
-class ShownResult : public ::testing::Test {
+// A program with one simulated measurement on screen, its reports not opened.
+class ShownResult : public MeasuredProgram {
 protected:
   void SetUp() override {
-    f.Start();
-    main().FormActivate();
-    main().Refreshbtn->click();
-    ASSERT_TRUE(PumpUntil([&] { return f.program->Camera().VideoStatus == 2; }));
-    main().Capturebtn->click();
-    ASSERT_TRUE(PumpUntil([&] { return main().DepthResult->text() != "0.000"; }));
+    MeasuredProgram::SetUp();
     f.program->openReports = false;
   }
-  TFrmMain& main() { return f.program->Main(); }
   // A deeper channel under the simulated gauge: the next scan reads another depth.
   void DeeperChannel() {
     SimulatedSample sample;
     sample.depthMm = 0.8;
     f.program->Gauge()->SetSample(sample);
   }
-  ProgramFixture f;
 };
 
 TEST_F(ShownResult, StoredResultIsReportedInTheUnitChosenAfterwards) {

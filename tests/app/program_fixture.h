@@ -5,14 +5,20 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QTimer>
+#include <QToolButton>
 
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
 
+#include <gtest/gtest.h>
+
+#include "app/main_window.h"
 #include "app/program.h"
+#include "imaging/scan_sequence.h"
 #include "app/tools/pump_until.h"
 #include "tests/temp_folder.h"
 #include "ui/user_dialogs.h"
@@ -98,4 +104,19 @@ public:
   TempFolder home;
   ScriptedUser user;
   std::unique_ptr<VeldraProgram> program;
+};
+
+// A program with one simulated measurement on screen.
+class MeasuredProgram : public ::testing::Test {
+protected:
+  void SetUp() override {
+    f.Start();
+    main().FormActivate();
+    main().Refreshbtn->click();
+    ASSERT_TRUE(PumpUntil([&] { return f.program->Camera().VideoStatus == 2; }));
+    main().Capturebtn->click();
+    ASSERT_TRUE(PumpUntil([&] { return main().DepthResult->text() != "0.000"; }));
+  }
+  TFrmMain& main() { return f.program->Main(); }
+  ProgramFixture f;
 };
