@@ -24,6 +24,7 @@
 #include "report/report_names.h"
 #include "platform/atomic_file.h"
 #include "tests/app/program_fixture.h"
+#include "tests/report/poppler_tools.h"
 
 namespace {
 
@@ -112,17 +113,6 @@ TEST_F(MeasuredProgram, ReportKindBySnapshotsAndAllButtonsUpAfterwards) {
   main().CreateReportbtn->click();
   EXPECT_EQ(kinds, (std::vector<int>{1, 2}));
   EXPECT_FALSE(main().VBtn->isChecked() || main().Hbtn->isChecked() || main().dbtn->isChecked());
-}
-
-// Text of a PDF as poppler's pdftotext reads it.
-std::string PdfText(const std::filesystem::path& pdf) {
-  std::string text;
-  FILE* pipe = ::popen(("pdftotext '" + pdf.string() + "' - 2>/dev/null").c_str(), "r");
-  if (!pipe) return text;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-  ::pclose(pipe);
-  return text;
 }
 
 TEST_F(MeasuredProgram, ReportButtonWritesTheMeasurementReport) {

@@ -32,6 +32,7 @@
 #include "platform/atomic_file.h"
 #include "platform/version_info.h"
 #include "tests/app/program_fixture.h"
+#include "tests/report/poppler_tools.h"
 #include "ui/image_view.h"
 
 namespace {
@@ -42,17 +43,6 @@ std::string Read(const std::filesystem::path& path) {
   std::string bytes;
   ReadWholeFile(path, bytes);
   return bytes;
-}
-
-// Text of a PDF as poppler's pdftotext reads it.
-std::string PdfText(const std::filesystem::path& pdf) {
-  std::string text;
-  FILE* pipe = ::popen(("pdftotext '" + pdf.string() + "' - 2>/dev/null").c_str(), "r");
-  if (!pipe) return text;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-  ::pclose(pipe);
-  return text;
 }
 
 // A program with one simulated measurement on screen, its reports not opened.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/cli/vqx_run.h"
+#include "tests/report/poppler_tools.h"
 #include "tests/temp_folder.h"
 
 namespace {
@@ -28,14 +29,6 @@ std::string Shell(const std::string& command) {
 }
 
 std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
-
-std::string PdfText(const std::filesystem::path& pdf) { return Shell("pdftotext " + Quoted(pdf) + " - 2>/dev/null"); }
-
-// pdftotext's warnings and, unless qpdf --check passes, its output.
-std::string ReaderComplaints(const std::filesystem::path& pdf) {
-  return Shell("pdftotext " + Quoted(pdf) + " /dev/null 2>&1") +
-         Shell("out=$(qpdf --check " + Quoted(pdf) + " 2>&1) || echo \"qpdf --check: $out\"");
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;

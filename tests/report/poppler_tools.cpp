@@ -31,6 +31,8 @@ std::string RunTool(const std::string& command) {
   return out;
 }
 
+std::string PdfText(const std::filesystem::path& pdf) { return RunTool("pdftotext " + Quoted(pdf) + " -"); }
+
 std::vector<PdfWord> PdfWords(const std::filesystem::path& pdf) {
   const std::string html = RunTool("pdftotext -bbox " + Quoted(pdf) + " -");
   static const std::regex word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");

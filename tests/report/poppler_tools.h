@@ -10,6 +10,9 @@
 // Standard output of a shell command (standard error discarded).
 std::string RunTool(const std::string& command);
 
+// `pdftotext`: the text of the whole document.
+std::string PdfText(const std::filesystem::path& pdf);
+
 struct PdfWord {
   double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
   std::string text;
