@@ -81,8 +81,8 @@ set(CPACK_PACKAGE_VENDOR "VELDRA Gauges")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "measure the channels of creasing matrices (VELDRA QuadraGauge)")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-VELDRA QX is the desktop software of the VELDRA QuadraGauge, a hand-held
+# The extended description; CPack puts the summary above it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "VELDRA QX is the desktop software of the VELDRA QuadraGauge, a hand-held
 optical gauge for the channels (grooves) of creasing matrices used in
 die-cutting. It takes an exposure series from the gauge's USB camera,
 combines it and measures the channel's depth, width, flank and opening angles

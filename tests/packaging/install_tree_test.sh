@@ -15,6 +15,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 DESTDIR="$work/root" cmake --install "$build_dir" --prefix /usr >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install"; }
 root=$work/root
+touch "$work/installed"
+sleep 1  # file times of a second's resolution on some file systems
 bin=$root/usr/bin
 share=$root/usr/share
 for f in bin/veldra-qx bin/vqx share/veldra-qx/LANGUAGE/English.txt share/veldra-qx/LANGUAGE/German.txt \
@@ -73,7 +75,8 @@ grep -q -e "$share/veldra-qx/LANGUAGE/English.txt" "$work/menu.trace" || fail "v
 grep -q -e "$work/run/scan.CRY" "$work/menu.trace" || fail "veldra-qx did not open the tool image of its command line"
 check_trace menu
 # Nothing is written into the program folder.
-[ -z "$(find "$root/usr" -newer "$work/install.log" -print -quit)" ] || fail "a program wrote into the installed tree"
+written=$(find "$root/usr" -newer "$work/installed" -print)
+[ -z "$written" ] || fail "a program wrote into the installed tree: $written"
 
 # The manual pages name every command and option of the programs' help.
 page() { gzip -dc "$share/man/man1/$1.1.gz" | sed -e 's/\\-/-/g' -e 's/\\f[BIRP]//g'; }

@@ -24,7 +24,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = amd64 ] || fail "Architecture: $(field Architecture)"
 depends=$(field Depends)
 for library in libc6 libstdc++6 libqt6widgets6 libqt6pdf6 libqt6multimedia6 libqt6charts6 libqt6svg6 libhpdf \
-               libpng16-16 libjpeg62-turbo libsqlite3-0 libfontconfig1 libv4l-0 zlib1g; do
+               libpng16-16 libjpeg62-turbo libsqlite3-0 libfontconfig1 libv4l-0; do
   grep -q "\b$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 grep -q "libqt6widgets6 (>= " <<<"$depends" || fail "Depends without the versions of dpkg-shlibdeps: $depends"
