@@ -103,7 +103,10 @@ int main(int argc, char* argv[]) {
                                           ProgramFolderOf(options.programFile) / kHomeTemplateFolderName);
     if (!made.status.ok) {
       std::fprintf(stderr, "veldra-qx: %s\n", made.status.message.c_str());
-      QtUserDialogs().Message(nullptr, QString::fromStdString(made.status.message), {});
+      // Started from the menu nobody reads stderr; offscreen nobody sees a box.
+      if (QGuiApplication::platformName() != "offscreen") {
+        QtUserDialogs().Message(nullptr, QString::fromStdString(made.status.message), {});
+      }
       return 2;
     }
     options.home = made.folder;

@@ -49,7 +49,7 @@ TEST(ProgramCommand, VersionFileArgumentAndUserHomeRefusals) {
     const char* message;
   };
   const Case cases[] = {
-      {"QT_QPA_PLATFORM=offscreen", "notes.txt", "\"notes.txt\" is no tool image (.CRY)"},
+      {"QT_QPA_PLATFORM=offscreen", "notes.txt", "/notes.txt\" is no tool image (.CRY)"},
       {"QT_QPA_PLATFORM=offscreen", "a.CRY b.CRY", "usage: veldra-qx"},
       {"QT_QPA_PLATFORM=offscreen", "--home /tmp --user-home", "usage: veldra-qx"},
       {"QT_QPA_PLATFORM=offscreen HOME=/nonexistent/user", "--user-home",
