@@ -10,7 +10,7 @@ FUZZERS = profile language tool_image bmp
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build build-asan run test test-release test-asan fuzz bench screenshots clean
+.PHONY: all deps build build-asan run test test-release test-asan fuzz bench screenshots package clean
 
 all: build
 
@@ -66,6 +66,10 @@ test: test-release test-asan fuzz
 
 bench: build
 	$(BUILD)/bench/vqx_bench
+
+# The Debian package build/veldra-qx_<version>_amd64.deb (CPack, cmake/install.cmake).
+package: build
+	cmake --build $(BUILD) --target package
 
 # Pictures of the windows (offscreen) into docs/screenshots.
 screenshots: build

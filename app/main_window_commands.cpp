@@ -280,6 +280,11 @@ void TFrmMain::Manual1Click() {
   if (!std::filesystem::is_regular_file(manual, error)) {
     manual = FindPathIgnoringCase(context_.HomeDir, "VQX Manual English.PDF");
   }
+  // A home folder without its own copy shows the manual installed with the program.
+  for (const std::string& language : {context_.Sprache, std::string("English")}) {
+    if (std::filesystem::is_regular_file(manual, error) || context_.manualFolder.empty()) break;
+    manual = FindPathIgnoringCase(context_.manualFolder, "VQX Manual " + language + ".PDF");
+  }
   help_->Navigate(manual);
   help_->show();
   help_->raise();

@@ -18,6 +18,7 @@
 #include "capture/v4l2_camera.h"
 #include "capture/video_capture.h"
 #include "measure/calibration_file.h"
+#include "platform/program_folder.h"
 #include "report/report_composer.h"
 #include "ui/sound.h"
 #include "ui/user_dialogs.h"
@@ -25,7 +26,9 @@
 VeldraProgram::VeldraProgram(const ProgramOptions& options, UserDialogs& dialogs) {
   context_.HomeDir = options.home;
   context_.programFile = options.programFile;
-  context_.programFolder = options.programFile.parent_path();
+  context_.programFolder = ProgramFolderOf(options.programFile);
+  context_.manualFolder = ManualFolderOf(options.programFile);
+  openFile_ = options.openFile;
   context_.dialogs = &dialogs;
   context_.state.Units = 25.4;
   SetSoundFolder(context_.programFolder);
@@ -131,6 +134,17 @@ void VeldraProgram::Show() {
     panel_->move(main_->geometry().topRight() + QPoint(12, 0));
     panel_->show();
   }
+  if (!openFile_.empty()) OpenWhenStarted(QString::fromStdString(openFile_.string()));
+}
+
+void VeldraProgram::OpenWhenStarted(const QString& file) {
+  // The start-up sequence (language, calibration, material) runs after the
+  // window is first shown and may wait in the device selection first.
+  if (main_->firstActivatePending()) {
+    QTimer::singleShot(20, main_.get(), [this, file] { OpenWhenStarted(file); });
+    return;
+  }
+  main_->OpenRecordedImage(file);
 }
 
 bool VeldraProgram::CreateStationReport(int kind, std::string& pdfPath) {

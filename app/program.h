@@ -9,6 +9,7 @@
 
 #include "ui/app_context.h"
 
+class QString;
 class CaptureBackend;
 class QtEventLoop;
 class SimulatedGauge;
@@ -34,6 +35,7 @@ struct ProgramOptions {
   bool simulatedRealTime = true;        // frames at the camera's pace (tests render at once)
   std::string cameraFolder = "/dev";    // where V4L2 cameras are looked for
   std::string cameraNode;               // only this node of the folder ("video2"), when given
+  std::filesystem::path openFile;       // a tool image to load and show once started, or empty
 };
 
 class VeldraProgram {
@@ -63,10 +65,13 @@ public:
   std::filesystem::path lastReport;
 
   // Shows the main window (its first activation follows) and the simulated
-  // gauge's panel beside it.
+  // gauge's panel beside it; the tool image of the command line is loaded
+  // when the start-up sequence has run.
   void Show();
 
 private:
+  void OpenWhenStarted(const QString& file);
+
   // The certificate (kind 0) or the verification report (kind 3) written;
   // false with a message to the user when it could not be.
   bool CreateStationReport(int kind, std::string& pdfPath);
@@ -90,4 +95,5 @@ private:
   std::unique_ptr<TFrmVerify> frmVerify_;
   std::unique_ptr<TFrmJobs> jobs_;
   std::unique_ptr<SimulatedGaugePanel> panel_;
+  std::filesystem::path openFile_;
 };

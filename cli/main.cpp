@@ -20,6 +20,7 @@ constexpr const char* kUsage =
     "  jobs add|list|remove the job catalogue: nominal channels and their tolerances\n"
     "  history              the recorded measurements, as text, JSON, CSV or DFQ; gauge studies\n"
     "  vqx COMMAND --help   the options of a command\n"
+    "  vqx --version        the version\n"
     "  Exit codes: 0 success, 1 the scan did not run, 2 usage error,\n"
     "  3 a file could not be read or written.\n";
 
@@ -39,6 +40,10 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 2, argv + argc);
   if (command == "--help" || command == "-h" || command == "help") {
     std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (command == "--version") {
+    std::printf("vqx %s\n", VQX_VERSION);
     return 0;
   }
   if (command == "analyse" || command == "analyze") return AnalyseCommand(args, stdout, stderr);

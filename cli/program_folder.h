@@ -2,5 +2,6 @@
 
 #include <filesystem>
 
-// The folder of the running program: it holds LANGUAGE/ beside the executable.
+// The program folder of the running vqx: LANGUAGE/ and the certificate logo,
+// beside the executable in a build, under ../share/veldra-qx when installed.
 std::filesystem::path ProgramFolder();

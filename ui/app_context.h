@@ -19,6 +19,7 @@ struct AppContext {
   std::string Sprache = "English";
   std::filesystem::path HomeDir;        // the home folder: settings, images, reports
   std::filesystem::path programFolder;  // LANGUAGE, sounds, the certificate logo
+  std::filesystem::path manualFolder;   // the manuals that came with the program
   std::filesystem::path programFile;    // the running program, for its version
   std::filesystem::path main_inifile;   // HomeDir/VELDRAQX.INI
   std::filesystem::path cf_inifile;     // the settings file in use

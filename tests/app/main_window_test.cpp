@@ -481,6 +481,8 @@ TEST(AuxiliaryWindows, ManualInTheLanguageOrEnglishOrAPageSayingItIsMissing) {
   ProgramFixture f;
   f.Start();
   f.program->Main().FormActivate();
+  // No manual in the home folder nor installed with the program.
+  f.program->Context().manualFolder = f.home / "installed-manuals";
   TFrmHelp& help = f.program->Help();
   f.program->Main().Manual1Click();
   EXPECT_FALSE(help.ShowsDocument());
@@ -494,6 +496,14 @@ TEST(AuxiliaryWindows, ManualInTheLanguageOrEnglishOrAPageSayingItIsMissing) {
   f.program->Context().Sprache = "German";
   f.program->Main().Manual1Click();
   EXPECT_TRUE(help.ShowsDocument());
+
+  // Without a copy in the home folder, the manual installed with the program.
+  std::filesystem::create_directory(f.home / "installed-manuals");
+  std::filesystem::rename(f.home / "VQX Manual English.PDF", f.home / "installed-manuals/VQX Manual German.PDF");
+  help.hide();
+  f.program->Main().Manual1Click();
+  EXPECT_TRUE(help.ShowsDocument());
+  EXPECT_TRUE(help.isVisible());
 }
 
 }  // namespace

@@ -38,4 +38,29 @@ TEST(ProgramCommand, HelpNoDisplayAndAMissingHomeFolder) {
   EXPECT_NE(noHome.output.find("\"/nonexistent/home\" does not exist"), std::string::npos) << noHome.output;
 }
 
+TEST(ProgramCommand, VersionFileArgumentAndUserHomeRefusals) {
+  const ProgramRun version = Program("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM", "--version");
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.output, "veldra-qx " VQX_VERSION "\n");
+
+  struct Case {
+    const char* environment;
+    const char* arguments;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"QT_QPA_PLATFORM=offscreen", "notes.txt", "/notes.txt\" is no tool image (.CRY)"},
+      {"QT_QPA_PLATFORM=offscreen", "a.CRY b.CRY", "usage: veldra-qx"},
+      {"QT_QPA_PLATFORM=offscreen", "--home /tmp --user-home", "usage: veldra-qx"},
+      {"QT_QPA_PLATFORM=offscreen HOME=/nonexistent/user", "--user-home",
+       "\"/nonexistent/user/VELDRA QX\" could not be made"},
+      {"QT_QPA_PLATFORM=offscreen HOME=", "--user-home", "HOME is not set"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = Program(c.environment, c.arguments);
+    EXPECT_EQ(run.exitCode, 2) << c.arguments << ": " << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << ": " << run.output;
+  }
+}
+
 }  // namespace
