@@ -74,8 +74,8 @@ TEST(ReportFiles, ReportsOfTheSameSecondAreNumberedNeverReplaced) {
   ReportHome h;
   const std::filesystem::path reports = h.folder / "Reports";
   std::filesystem::create_directories(reports);
-  constexpr int kSeconds = 60;  // every second the runs may start in, also on a slow machine
-  for (int s = 0; s <= kSeconds; ++s) WriteBytes(reports / ("VQX_DEFAULT_" + StampIn(s) + ".pdf"), "first document");
+  // Every second the runs may take before their time limit stops them.
+  for (int s = 0; s <= VQX_RUN_SECONDS; ++s) WriteBytes(reports / ("VQX_DEFAULT_" + StampIn(s) + ".pdf"), "first document");
   const std::string once = std::string(VQX_BINARY) + " " + h.Report() + " 2>>" + Quoted(h.folder / "err.txt");
   const std::vector<std::string> paths =
       Lines(Shell("(" + VqxTimeLimit() + once + ") & (" + VqxTimeLimit() + once + "); wait"));
@@ -108,17 +108,19 @@ TEST(ReportFiles, LinksWhereAFileGoesAreRefused) {
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(elsewhere)) ++files;
     EXPECT_EQ(files, 1u);
   };
-  // Links for every second the run may take.
+  // Links for every second a run may take before its time limit stops it.
   const auto linkSeconds = [](const std::filesystem::path& folder, const std::string& before, const std::string& after,
-                              const std::string& target, int seconds) {
+                              const std::string& target) {
     std::filesystem::create_directories(folder);
-    for (int s = 0; s <= seconds; ++s) std::filesystem::create_symlink(target, folder / (before + StampIn(s) + after));
+    for (int s = 0; s <= VQX_RUN_SECONDS; ++s) {
+      std::filesystem::create_symlink(target, folder / (before + StampIn(s) + after));
+    }
   };
 
   for (const char* target : {"victim.txt", "new.txt"}) {
     SCOPED_TRACE(target);
     ReportHome h;
-    linkSeconds(h.folder / "Reports", "VQX_DEFAULT_", ".pdf", (elsewhere / target).string(), 5);
+    linkSeconds(h.folder / "Reports", "VQX_DEFAULT_", ".pdf", (elsewhere / target).string());
     const VqxOutput run = RunVqx(h.Report(), h.folder);
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_NE(run.err.find("VQX_DEFAULT_"), std::string::npos) << run.err;
@@ -144,7 +146,7 @@ TEST(ReportFiles, LinksWhereAFileGoesAreRefused) {
   }
   {  // the certificate
     TempFolder home;
-    linkSeconds(home / "CALReports", "00042_VQX_", ".pdf", (elsewhere / "victim.txt").string(), 30);
+    linkSeconds(home / "CALReports", "00042_VQX_", ".pdf", (elsewhere / "victim.txt").string());
     const VqxOutput run = RunVqx("calibrate --simulate --home " + home.Path().string() + " --serial 42", home);
     EXPECT_NE(run.exitCode, 0);
     EXPECT_NE((run.out + run.err).find("00042_VQX_"), std::string::npos) << run.out << run.err;
