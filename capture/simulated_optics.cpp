@@ -107,3 +107,18 @@ void SimulatedOptics::Render(const CameraSettings& settings, std::uint64_t frame
   if (settings.mirror) MirrorRows(out);
   if (settings.flip) FlipRows(out);
 }
+
+double ExposureFactorOfTime(double seconds, std::uint32_t gain, const GaugeOptics& optics) {
+  if (seconds <= 0) seconds = kShortestSeconds;
+  return seconds / optics.fullScaleSeconds *
+         std::pow(2.0, (static_cast<double>(gain) - kReferenceGain) / kGainPerDoubling);
+}
+
+void SimulatedOptics::RenderTime(double seconds, std::uint32_t gain, bool mirror, bool flip, std::uint64_t frame,
+                                 Bitmap& out) const {
+  if (out.Width() != sensor_.width || out.Height() != sensor_.height) out.SetSize(sensor_.width, sensor_.height);
+  const synth::SensorNoise noise{optics_.noise, optics_.shotNoise, static_cast<std::uint32_t>(optics_.seed + frame)};
+  synth::ExposeFrame(sensor_, ExposureFactorOfTime(seconds, gain, optics_) * reflectance_, noise, out);
+  if (mirror) MirrorRows(out);
+  if (flip) FlipRows(out);
+}

@@ -80,6 +80,9 @@ synth::ChannelGeometry SampleGeometry(const SimulatedSample& sample, const Gauge
 // of the step relative to fullScaleSeconds, doubled for every 40 steps of
 // gain above 80.
 double ExposureFactor(const CameraSettings& settings, const GaugeOptics& optics = {});
+// The same for an exposure time in seconds (a camera that takes any time,
+// not only the shutter steps); 0 or less is the sensor's shortest.
+double ExposureFactorOfTime(double seconds, std::uint32_t gain, const GaugeOptics& optics = {});
 
 class SimulatedOptics {
 public:
@@ -88,6 +91,9 @@ public:
 
   // Frame number `frame` (it varies the noise) as the sensor delivers it.
   void Render(const CameraSettings& settings, std::uint64_t frame, Bitmap& out) const;
+  // The same frame exposed for `seconds` at `gain` (see ExposureFactorOfTime).
+  void RenderTime(double seconds, std::uint32_t gain, bool mirror, bool flip, std::uint64_t frame,
+                  Bitmap& out) const;
 
   const synth::ChannelGeometry& Geometry() const { return geometry_; }
 

@@ -19,6 +19,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "capture/v4l2_inventory.h"
 #include "capture/v4l2_rules.h"
 
 namespace {
@@ -54,24 +55,15 @@ std::optional<std::string> CaptureCardName(const std::string& path) {
                      strnlen(reinterpret_cast<const char*>(capability.card), sizeof capability.card));
 }
 
-// The input event device the UVC driver registers for the camera's button
-// sits below the video node's USB interface in sysfs.
-std::string KeyEventDevice(const std::string& videoPath) {
-  const fs::path inputs = fs::path("/sys/class/video4linux") / fs::path(videoPath).filename() / "device/input";
-  std::error_code error;
-  for (const auto& input : fs::directory_iterator(inputs, error)) {
-    for (const auto& entry : fs::directory_iterator(input.path(), error)) {
-      const std::string name = entry.path().filename().string();
-      if (name.rfind("event", 0) == 0) return "/dev/input/" + name;
-    }
-  }
-  return {};
-}
-
 class V4l2Camera final : public CaptureDevice, public IVideologyCommon, public IVideologyCMOS {
 public:
   V4l2Camera(std::string path, CaptureMode preferred) : path_(std::move(path)), preferred_(preferred) {
-    const std::string keyDevice = KeyEventDevice(path_);
+    const fs::path node(path_);
+    const std::vector<CameraInventory> found = ListCameras(node.parent_path().string(), node.filename().string());
+    // A camera whose exposure cannot be set is one without the maker's
+    // interfaces: the live picture runs, exposure settings do nothing.
+    controllable_ = !found.empty() && ExposureProblem(found.front()).empty();
+    const std::string keyDevice = ButtonDevice(path_);
     if (!keyDevice.empty()) keyFd_ = ::open(keyDevice.c_str(), O_RDONLY | O_NONBLOCK);
   }
 
@@ -100,7 +92,9 @@ public:
     const CaptureMode mode = modeIndex >= 0 && modeIndex < static_cast<int>(modes.size()) ? modes[modeIndex]
                              : modeIndex == 0                                               ? preferred_
                                                                                             : CaptureMode{};
-    if (mode.width <= 0) return false;
+    // The gauge's pictures have one size; a camera without it takes none
+    // (ListCameras and PictureSizeProblem say what it offers).
+    if (mode.width != preferred_.width || mode.height != preferred_.height) return false;
     fd_ = v4l2_open(path_.c_str(), O_RDWR | O_NONBLOCK);
     if (fd_ < 0) return false;
     if (!SetFormat(mode) || !StartReading()) {
@@ -129,8 +123,8 @@ public:
 
   void RequestFrame() override { armed_ = true; }
 
-  IVideologyCommon* CommonInterface() override { return keyFd_ >= 0 ? this : nullptr; }
-  IVideologyCMOS* CmosInterface() override { return this; }
+  IVideologyCommon* CommonInterface() override { return controllable_ && keyFd_ >= 0 ? this : nullptr; }
+  IVideologyCMOS* CmosInterface() override { return controllable_ ? this : nullptr; }
 
   VideologyStatus ReadI2C(std::int32_t, std::int32_t, std::uint16_t&) override { return kVideologyFailed; }
   VideologyStatus WriteI2C(std::int32_t, std::int32_t, std::uint16_t) override { return kVideologyFailed; }
@@ -147,10 +141,10 @@ public:
     return Remember(gain_, static_cast<std::int64_t>(gain), [this] { return ApplyGain(); });
   }
   VideologyStatus SetMirror(std::uint32_t on) override {
-    return Remember(mirror_, on != 0, [this] { return SetControl(V4L2_CID_HFLIP, mirror_ ? 1 : 0); });
+    return Remember(mirror_, on != 0, [this] { return SetControl(V4L2_CID_HFLIP, *mirror_ ? 1 : 0); });
   }
   VideologyStatus SetFlip(std::uint32_t on) override {
-    return Remember(flip_, on != 0, [this] { return SetControl(V4L2_CID_VFLIP, flip_ ? 1 : 0); });
+    return Remember(flip_, on != 0, [this] { return SetControl(V4L2_CID_VFLIP, *flip_ ? 1 : 0); });
   }
   VideologyStatus SetShutterSpeed(eShutterSpeedCMOS step) override {
     return Remember(shutter_, static_cast<int>(step), [this] { return ApplyExposure(); });
@@ -188,7 +182,9 @@ private:
     v4l2_control control{};
     control.id = id;
     control.value = static_cast<std::int32_t>(ClampToRange(value, *range));
-    return Ioctl(fd_, VIDIOC_S_CTRL, &control) == 0;
+    const bool set = Ioctl(fd_, VIDIOC_S_CTRL, &control) == 0;
+    if (set) ++changes_;
+    return set;
   }
 
   bool ApplyGain() { return SetControl(V4L2_CID_GAIN, *gain_); }
@@ -232,16 +228,32 @@ private:
     return v4l2_read(fd_, buffer_.data(), buffer_.size()) >= 0 || errno == EAGAIN || errno == EINTR;
   }
 
+  // A camera applies a new exposure, gain or flip from the frame after the
+  // one it is taking: the first frame that arrives after a change is still
+  // the old picture, and so is one whose reading a change overtook. Neither
+  // is handed over.
   void Run() {
+    std::uint64_t seen = changes_;
+    int skip = 0;
     while (!stop_) {
       pollfd waiting{fd_, POLLIN, 0};
       const int ready = ::poll(&waiting, 1, kPollMilliseconds);
       if (ready < 0 && errno == EINTR) continue;
       if (ready < 0 || (waiting.revents & (POLLERR | POLLHUP | POLLNVAL))) break;
       if (ready == 0) continue;
+      const std::uint64_t before = changes_;
+      if (before != seen) {
+        seen = before;
+        skip = 1;
+      }
       const auto got = v4l2_read(fd_, buffer_.data(), buffer_.size());
       if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
       if (got < 0) break;
+      if (changes_ != before) continue;
+      if (skip > 0) {
+        --skip;
+        continue;
+      }
       if (armed_.exchange(false)) sink_->FrameGrabbed(ToBitmap());
     }
     if (!stop_) sink_->DeviceLost();
@@ -266,6 +278,8 @@ private:
   std::thread worker_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> armed_{false};
+  std::atomic<std::uint64_t> changes_{0};  // controls set while streaming
+  bool controllable_ = false;
   std::mutex controlMutex_;
   std::optional<std::int64_t> gain_;
   std::optional<int> shutter_;

@@ -15,4 +15,5 @@ int VerifyCommand(const std::vector<std::string>& args, std::FILE* out, std::FIL
 int ReportCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
 int JobsCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
 int HistoryCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+int CamerasCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
 int BenchCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);

@@ -13,6 +13,8 @@ constexpr const char* kUsage =
     "usage: vqx COMMAND [OPTIONS]\n"
     "  analyse FILE...      measure tool images (.CRY) again\n"
     "  scan --simulate      take a whole scan with the simulated gauge and measure it\n"
+    "  scan --camera DEV    take a whole scan with the gauge's camera and measure it\n"
+    "  cameras              the video devices: formats, exposure, gain, the key's device\n"
     "  report FILE...       write the measurement report of tool images as a PDF\n"
     "  bench                time the work after a scan\n"
     "  calibrate --simulate calibrate the simulated gauge as the calibration window does\n"
@@ -48,6 +50,7 @@ int main(int argc, char** argv) {
   }
   if (command == "analyse" || command == "analyze") return AnalyseCommand(args, stdout, stderr);
   if (command == "scan") return ScanCommand(args, stdout, stderr);
+  if (command == "cameras") return CamerasCommand(args, stdout, stderr);
   if (command == "report") return ReportCommand(args, stdout, stderr);
   if (command == "bench") return BenchCommand(args, stdout, stderr);
   if (command == "calibrate") return CalibrateCommand(args, stdout, stderr);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "cli/camera_scan.h"
 #include "cli/command_output.h"
 #include "cli/history_records.h"
 #include "cli/job_verdicts.h"
@@ -18,9 +19,16 @@ constexpr const char* kUsage =
     "                [--angle DEG] [--radius MM] [--material steel|bevel|pertinax] [--cal INI]\n"
     "                [--level L] [--home DIR] [--job ID] [--record] [--seed N] [--save FILE.CRY|FILE.jpg]\n"
     "                [--json | --json-lines]\n"
+    "       vqx scan --camera DEV [--now] [--wait SECONDS] [--material M] [--cal INI] [--level L]\n"
+    "                [--home DIR] [--job ID] [--record] [--save FILE.CRY|FILE.jpg] [--json | --json-lines]\n"
     "  Takes a whole scan with the simulated gauge (live picture, key press, 14-frame\n"
     "  series, combination, analysis) and prints the result beside the sample's truth\n"
     "  and the error of each value.\n"
+    "  --camera DEV   scans with the gauge's camera at DEV (/dev/video0) instead: waits for\n"
+    "                 the gauge's key, takes the series with the camera's exposure steps and\n"
+    "                 measures; vqx cameras shows what the camera offers\n"
+    "  --now          (--camera) starts the series at once instead of waiting for the key\n"
+    "  --wait SECONDS (--camera) how long to wait for the key (default 60)\n"
     "  --shape S      sample shape (default trapezoid)\n"
     "  --depth MM     depth (default 0.5)        --width MM   width at the surface (default 1.0)\n"
     "  --angle DEG    trapezoid only: flank angle from the vertical (default 15); the\n"
@@ -122,13 +130,34 @@ int ScanCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE*
   std::string error;
   const bool parsedOk =
       ParseArguments(args, {"--shape", "--depth", "--width", "--angle", "--radius", "--material", "--cal", "--level",
-                            "--seed", "--save", "--home", "--job"},
-                     {"--simulate", "--json", "--json-lines", "--record", "--help"}, parsed, error);
+                            "--seed", "--save", "--home", "--job", "--camera", "--wait"},
+                     {"--simulate", "--json", "--json-lines", "--record", "--help", "--now"}, parsed, error);
   if (parsedOk && parsed.Has("--help")) {
     std::fputs(kUsage, out);
     return FlushResults(out, err, "scan") ? 0 : 3;
   }
-  if (parsedOk && !parsed.Has("--simulate")) error = "only --simulate scans run without a gauge";
+  const auto camera = parsed.Option("--camera");
+  if (parsedOk && !parsed.Has("--simulate") && !camera) error = "a scan needs --simulate or --camera DEV";
+  if (parsedOk && parsed.Has("--simulate") && camera) error = "--simulate and --camera exclude each other";
+  if (parsedOk && camera) {
+    for (const char* option : {"--shape", "--depth", "--width", "--angle", "--radius", "--seed"}) {
+      if (error.empty() && parsed.Option(option)) error = std::string(option) + " applies to --simulate only";
+    }
+  }
+  if (parsedOk && !camera) {
+    for (const char* option : {"--wait", "--now"}) {
+      if (error.empty() && (parsed.Option(option) || parsed.Has(option))) {
+        error = std::string(option) + " applies to --camera only";
+      }
+    }
+  }
+  CameraScanOptions cameraOptions;
+  if (camera) cameraOptions.device = *camera;
+  cameraOptions.now = parsed.Has("--now");
+  if (error.empty() && parsed.Option("--wait") && NumberOption(parsed, "--wait", cameraOptions.waitSeconds, error) &&
+      !(cameraOptions.waitSeconds > 0 && cameraOptions.waitSeconds <= 3600)) {
+    error = "--wait must lie above 0 and at most 3600 seconds";
+  }
   if (parsedOk && !parsed.positional.empty()) error = "unexpected argument '" + parsed.positional.front() + "'";
   SimulatedSample sample;
   sample.shape = synth::ChannelShape::Trapezoid;
@@ -178,19 +207,22 @@ int ScanCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE*
   }
   const bool showProgress = isatty(fileno(err));
   SimulatedScan scan;
-  const bool done = RunSimulatedScan(
-      setup, sample, seed, language, scan, error,
-      [&](int percent) {
-        if (showProgress) std::fprintf(err, "\rscanning %3d %%", percent);
-      },
-      [&](const std::string& text) { PrintError(err, "scan", text); });
+  const auto showPercent = [&](int percent) {
+    if (showProgress) std::fprintf(err, "\rscanning %3d %%", percent);
+  };
+  const auto showMessage = [&](const std::string& text) { PrintError(err, "scan", text); };
+  if (camera && !cameraOptions.now && showProgress) {
+    std::fprintf(err, "press the gauge's key (waiting %g seconds)\n", cameraOptions.waitSeconds);
+  }
+  const bool done = camera ? RunCameraScan(setup, cameraOptions, language, scan, error, showPercent, showMessage)
+                           : RunSimulatedScan(setup, sample, seed, language, scan, error, showPercent, showMessage);
   if (showProgress) std::fputs("\r               \r", err);
   if (!done) {
     PrintError(err, "scan", error);
     return 1;
   }
   int exitCode = 0;
-  std::string name = "simulated scan";
+  std::string name = camera ? "camera scan" : "simulated scan";
   if (save) {
     const FileStatus saved = SaveResult(*save, saveKind, scan.image, scan.picture);
     if (saved.ok) {
@@ -214,15 +246,17 @@ int ScanCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE*
     }
   }
   const char* shapeNames[] = {"flat", "trapezoid", "v", "round"};
-  report.truth = SampleTruth{shapeNames[static_cast<int>(sample.shape)], sample.depthMm, sample.widthMm,
-                             sample.flankAngle, round ? sample.bottomRadiusMm : 0};
+  if (!camera) {
+    report.truth = SampleTruth{shapeNames[static_cast<int>(sample.shape)], sample.depthMm, sample.widthMm,
+                               sample.flankAngle, round ? sample.bottomRadiusMm : 0};
+  }
   if (parsed.Has("--json") || parsed.Has("--json-lines")) {
     JsonWriter writer;
     WriteReport(writer, report);
     std::fprintf(out, "%s\n", writer.Text().c_str());
   } else {
     std::fprintf(out, "%s\n", ReportLine(setup.state, report).c_str());
-    PrintTruth(out, sample, report, setup.state.Level == 0);
+    if (!camera) PrintTruth(out, sample, report, setup.state.Level == 0);
   }
   if (!FlushResults(out, err, "scan")) return 3;
   return unrecorded ? 3 : exitCode;
