@@ -103,12 +103,15 @@ public:
       return false;
     }
     if (framesPerSecond > 0) SetFrameRate(framesPerSecond);
+    // The stream's first frames were taken before the settings: the worker
+    // counts the settings as a change it has not seen yet.
+    const std::uint64_t before = changes_;
     ApplySettings();
     mode_ = mode;
     sink_ = &sink;
     stop_ = false;
     armed_ = false;
-    worker_ = std::thread([this] { Run(); });
+    worker_ = std::thread([this, before] { Run(before); });
     return true;
   }
 
@@ -229,13 +232,15 @@ private:
   }
 
   // A camera applies a new exposure, gain or flip from the frame after the
-  // one it is taking: the first frame that arrives after a change is still
-  // the old picture, and so is one whose reading a change overtook. Neither
-  // is handed over.
-  void Run() {
-    std::uint64_t seen = changes_;
+  // one it is taking. After a change, the frames already waiting were all
+  // taken before it and the next to arrive was on its way: none of them is
+  // handed over. A request made after a change that overtook the reading of
+  // a frame waits for a later one (the change is counted before the request
+  // is made, so a request seen here shows its change too).
+  void Run(std::uint64_t seen) {
     int skip = 0;
-    while (!stop_) {
+    bool gone = false;
+    while (!stop_ && !gone) {
       pollfd waiting{fd_, POLLIN, 0};
       const int ready = ::poll(&waiting, 1, kPollMilliseconds);
       if (ready < 0 && errno == EINTR) continue;
@@ -244,19 +249,39 @@ private:
       const std::uint64_t before = changes_;
       if (before != seen) {
         seen = before;
+        gone = !DropWaitingFrames();
         skip = 1;
+        continue;
       }
       const auto got = v4l2_read(fd_, buffer_.data(), buffer_.size());
       if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
       if (got < 0) break;
-      if (changes_ != before) continue;
       if (skip > 0) {
         --skip;
         continue;
       }
-      if (armed_.exchange(false)) sink_->FrameGrabbed(ToBitmap());
+      if (!armed_.exchange(false)) continue;
+      if (changes_ != before) {
+        armed_ = true;
+        continue;
+      }
+      sink_->FrameGrabbed(ToBitmap());
     }
     if (!stop_) sink_->DeviceLost();
+  }
+
+  // Reads every frame that is ready now; false when the device is gone.
+  bool DropWaitingFrames() {
+    for (;;) {
+      pollfd waiting{fd_, POLLIN, 0};
+      const int ready = ::poll(&waiting, 1, 0);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready < 0 || (waiting.revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
+      if (ready == 0) return true;
+      const auto got = v4l2_read(fd_, buffer_.data(), buffer_.size());
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return errno == EAGAIN;
+    }
   }
 
   Bitmap ToBitmap() const {

@@ -110,12 +110,6 @@ bool RunCameraScan(MeasurementSetup& setup, const CameraScanOptions& options, co
     error = options.device + " is \"" + camera.card + "\", not the gauge's camera (Videology USB-C)";
     return false;
   }
-  if (preview.DriverStatus < 2) {
-    const std::string problem = ExposureProblem(camera);
-    error = (problem.empty() ? options.device + ": the camera's controls cannot be reached" : problem) +
-            ": a scan needs the exposure steps";
-    return false;
-  }
   preview.WaitKeyRelease(1000);
   preview.VideoStatus = 1;
   const auto live = [&] { return preview.VideoStatus == 2; };
@@ -126,6 +120,14 @@ bool RunCameraScan(MeasurementSetup& setup, const CameraScanOptions& options, co
       error = "the camera delivered no picture within " + std::to_string(static_cast<int>(options.pictureSeconds)) +
               " seconds";
       return false;
+  }
+  // Without its controls the camera shows its live picture, but a series
+  // needs the exposure steps.
+  if (preview.DriverStatus < 2) {
+    const std::string problem = ExposureProblem(camera);
+    error = (problem.empty() ? options.device + ": the camera's controls cannot be reached" : problem) +
+            ": the live picture runs, but a scan needs the exposure steps";
+    return false;
   }
   if (options.now) {
     preview.StartCapture(preview.brstart, TFrmPreview::kScanFrames, preview.GKTH);

@@ -663,11 +663,7 @@ private:
     Log("set %s %d", ControlName(id), value);
     if (id == V4L2_CID_EXPOSURE_ABSOLUTE && keyDown_) {
       ++exposureSetsSincePress_;
-      // The gauge's key is let go once the scan is over: the exposure is back
-      // at the live picture's after the series.
-      if (config_.releaseAfterScan && exposureSetsSincePress_ > 14 && value == exposureAtPress_) {
-        releaseRequested_ = true;
-      }
+      framesAtLastSet_ = delivered_;
     }
     return 0;
   }
@@ -750,8 +746,6 @@ private:
     Log("key %s", down ? "press" : "release");
     if (down) {
       exposureSetsSincePress_ = 0;
-      const Control* c = FindControlConst(V4L2_CID_EXPOSURE_ABSOLUTE);
-      exposureAtPress_ = c ? c->value : 0;
       framesAtPress_ = delivered_;
     }
     timespec t{};
@@ -799,6 +793,7 @@ private:
     replugPending_ = false;
   }
 
+public:
   // Commands from the control file (one a line: unplug, plug, press,
   // release), timed plug events and the key's release after a scan.
   void Tick() {
@@ -806,13 +801,17 @@ private:
     if (!plugged_ && config_.replugAfterMs >= 0 && replugPending_ && now - unpluggedAt_ >= config_.replugAfterMs / 1000.0) {
       PlugIn();
     }
-    if (releaseRequested_) {
-      releaseRequested_ = false;
+    // The operator lets go of the key once the scan is over: the series has
+    // set its 14 exposures and no new one came for 8 frames (or, should
+    // no scan start, after 200 frames).
+    if (keyDown_ && config_.releaseAfterScan &&
+        ((exposureSetsSincePress_ >= 14 && delivered_ - framesAtLastSet_ >= 8) || delivered_ - framesAtPress_ > 200)) {
       Key(false);
     }
-    if (keyDown_ && config_.releaseAfterScan && delivered_ - framesAtPress_ > 200) Key(false);
-    if (config_.controlFile.empty() || now - lastControlCheck_ < 0.02) return;
-    lastControlCheck_ = now;
+    if (config_.controlFile.empty()) return;
+    struct stat status {};
+    if (R().stat(config_.controlFile.c_str(), &status) != 0 || status.st_size == controlSize_) return;
+    controlSize_ = status.st_size;
     std::FILE* in = std::fopen(config_.controlFile.c_str(), "r");
     if (in == nullptr) return;
     char line[64];
@@ -829,6 +828,7 @@ private:
     std::fclose(in);
   }
 
+private:
   // -- frames -------------------------------------------------------------------
 
   double NextFrameTime() const { return streamStart_ + clockShift_ + nextFrame_ / 15.0; }
@@ -876,6 +876,7 @@ private:
       Log("frame %llu exposure_absolute %d gain %u hflip %d vflip %d", static_cast<unsigned long long>(sequence),
           settings.exposureUnits, settings.gain, settings.hflip ? 1 : 0, settings.vflip ? 1 : 0);
       if (config_.keyAfterFrames >= 0 && delivered_ == config_.keyAfterFrames) Key(true);
+      Tick();
       if (config_.unplugAfterFrames >= 0 && delivered_ == config_.unplugAfterFrames) {
         Unplug();
         replugPending_ = true;
@@ -982,16 +983,15 @@ private:
   bool replugPending_ = false;
   double unpluggedAt_ = 0;
   bool keyDown_ = false;
-  bool releaseRequested_ = false;
   int exposureSetsSincePress_ = 0;
-  int exposureAtPress_ = 0;
+  long framesAtLastSet_ = 0;
   long framesAtPress_ = 0;
   long delivered_ = 0;
   bool lateDone_ = false;
   double streamStart_ = 0;
   double clockShift_ = 0;
   std::uint64_t nextFrame_ = 1;
-  double lastControlCheck_ = 0;
+  off_t controlSize_ = 0;
   std::size_t controlPosition_ = 0;
   std::unique_ptr<SimulatedOptics> optics_;
   Bitmap frame_;
@@ -1028,6 +1028,7 @@ int OpenPath(const char* path, int flags, mode_t mode, bool& handled) {
   if (redirected.empty()) return -1;
   handled = true;
   std::lock_guard lock(camera->mutex);
+  camera->Tick();  // a plug or unplug asked for shows in a listing
   const std::string p = path;
   if (p == "/dev/video0" || p == "/dev/input/event9") return camera->OpenNode(p, flags);
   return R().open(redirected.c_str(), flags, mode);
@@ -1161,7 +1162,10 @@ EXPORT DIR* opendir(const char* path) {
     if (Camera* camera = TheCamera()) {
       std::lock_guard lock(camera->mutex);
       const std::string redirected = camera->Redirect(path);
-      if (!redirected.empty()) return R().opendir(redirected.c_str());
+      if (!redirected.empty()) {
+        camera->Tick();  // a plug or unplug asked for shows in the listing
+        return R().opendir(redirected.c_str());
+      }
     }
   }
   return R().opendir(path);

@@ -74,7 +74,12 @@ int main(int argc, char** argv) {
     else if (option == "--key-after-frames") env("VQX_DOUBLE_KEY_AFTER_FRAMES");
     else if (option == "--unplug-after-frames") env("VQX_DOUBLE_UNPLUG_AFTER_FRAMES");
     else if (option == "--replug-after-ms") env("VQX_DOUBLE_REPLUG_AFTER_MS");
-    else if (option == "--control") env("VQX_DOUBLE_CONTROL");
+    else if (option == "--control") {
+      // Commands are read from the start of the file: begin with none.
+      std::FILE* control = std::fopen(value.c_str(), "w");
+      if (control) std::fclose(control);
+      env("VQX_DOUBLE_CONTROL");
+    }
     else if (option == "--log") env("VQX_DOUBLE_LOG");
     else if (option == "--stall-after-frames") env("VQX_DOUBLE_STALL_AFTER_FRAMES");
     else if (option == "--late-after-frames") env("VQX_DOUBLE_LATE_AFTER_FRAMES");
