@@ -184,6 +184,8 @@ public:
   }
 
   bool Enabled() const { return !root_.empty(); }
+  // When the last frame was put into a buffer for the reader (monotonic seconds).
+  std::atomic<double> lastReady_{0};
 
   // The double's own path for a path of the process, or empty when the path
   // is not one of the camera's.
@@ -873,6 +875,7 @@ private:
       b.bytesUsed = Produce(settings, sequence, file->memory + b.offset, file->bufferSize);
       file->done.push_back(index);
       ++delivered_;
+      lastReady_.store(Now());
       Log("frame %llu exposure_absolute %d gain %u hflip %d vflip %d", static_cast<unsigned long long>(sequence),
           settings.exposureUnits, settings.gain, settings.hflip ? 1 : 0, settings.vflip ? 1 : 0);
       if (config_.keyAfterFrames >= 0 && delivered_ == config_.keyAfterFrames) Key(true);
@@ -885,6 +888,24 @@ private:
   }
 
   std::uint32_t Produce(const Values& v, std::uint64_t sequence, std::uint8_t* out, std::size_t capacity) {
+    // A benchmark of the program wants the camera's own work out of its
+    // measurement: the same settings then give the same picture again.
+    const std::string key = std::to_string(v.exposureUnits) + "," + std::to_string(v.gain) + "," +
+                            std::to_string(v.hflip) + std::to_string(v.vflip) + "," +
+                            std::to_string(fileMode_.format) + "," + std::to_string(fileMode_.width);
+    if (config_.repeatFrames && key == repeatKey_ && repeat_.size() <= capacity) {
+      std::memcpy(out, repeat_.data(), repeat_.size());
+      return static_cast<std::uint32_t>(repeat_.size());
+    }
+    const std::uint32_t used = Render(v, sequence, out, capacity);
+    if (config_.repeatFrames) {
+      repeatKey_ = key;
+      repeat_.assign(out, out + used);
+    }
+    return used;
+  }
+
+  std::uint32_t Render(const Values& v, std::uint64_t sequence, std::uint8_t* out, std::size_t capacity) {
     if (!optics_) optics_ = std::make_unique<SimulatedOptics>(config_.sample, config_.optics);
     optics_->RenderTime(v.seconds, v.gain, v.hflip, v.vflip, sequence, frame_);
     const Bitmap* source = &frame_;
@@ -994,6 +1015,8 @@ private:
   off_t controlSize_ = 0;
   std::size_t controlPosition_ = 0;
   std::unique_ptr<SimulatedOptics> optics_;
+  std::string repeatKey_;
+  std::vector<std::uint8_t> repeat_;
   Bitmap frame_;
   Bitmap small_;
 };
@@ -1334,4 +1357,11 @@ EXPORT long syscall(long number, ...) {
       break;
   }
   return R().syscall(number, a[0], a[1], a[2], a[3], a[4], a[5]);
+}
+
+// For benchmarks in the same process: the monotonic time, in seconds, at
+// which the last frame became ready to be dequeued (0 before the first).
+EXPORT double vqx_camera_double_last_frame_ready() {
+  Camera* camera = TheCamera();
+  return camera ? camera->lastReady_.load() : 0;
 }

@@ -17,6 +17,8 @@
 //   VQX_DOUBLE_NO_BUTTON=1               no input device for the button
 //   VQX_DOUBLE_STALL_AFTER_FRAMES=N      no frame after the Nth
 //   VQX_DOUBLE_LATE_AFTER_FRAMES=N, VQX_DOUBLE_LATE_MS=M   the frame after the Nth comes M ms late
+//   VQX_DOUBLE_REPEAT_FRAMES=1           frames of unchanged settings repeat the last one (benchmarks:
+//                                        the camera's own rendering stays out of the measurement)
 
 #include <linux/videodev2.h>
 
@@ -46,6 +48,7 @@ struct DoubleConfig {
   long stallAfterFrames = -1;
   long lateAfterFrames = -1;
   int lateMs = 0;
+  bool repeatFrames = false;
 };
 
 inline std::vector<std::string> SplitDoubleList(const std::string& text) {
@@ -113,5 +116,6 @@ inline DoubleConfig ReadDoubleConfig() {
   config.stallAfterFrames = number("VQX_DOUBLE_STALL_AFTER_FRAMES", -1);
   config.lateAfterFrames = number("VQX_DOUBLE_LATE_AFTER_FRAMES", -1);
   config.lateMs = static_cast<int>(number("VQX_DOUBLE_LATE_MS", 0));
+  config.repeatFrames = env("VQX_DOUBLE_REPEAT_FRAMES") == "1";
   return config;
 }

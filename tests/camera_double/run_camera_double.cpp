@@ -21,15 +21,18 @@ constexpr const char* kUsage =
     "         [--radius MM] [--material steel|pertinax] [--cal INI] [--seed N] [--format mjpeg|yuyv|both]\n"
     "         [--sizes WxH,...] [--key-after-frames N] [--unplug-after-frames N] [--replug-after-ms M]\n"
     "         [--control FILE] [--log FILE] [--no-exposure] [--auto-exposure-only] [--no-button]\n"
-    "         [--stall-after-frames N] [--late-after-frames N --late-ms M] -- COMMAND ARGS...\n"
+    "         [--stall-after-frames N] [--late-after-frames N --late-ms M] [--repeat-frames]\n"
+    "         -- COMMAND ARGS...\n"
     "  Runs COMMAND with a double of the gauge's camera at /dev/video0: its frames show the\n"
     "  sample (defaults as vqx scan --simulate: a trapezoid 0.5 mm deep, 1.0 mm wide, 15\n"
     "  degree flanks) at the exposure and gain last set; its key goes down after N frames\n"
     "  and up after the scan. --control FILE: lines appended to FILE (unplug, plug, press,\n"
-    "  release) act at once. --log FILE records every control set and every frame.\n";
+    "  release) act at once. --log FILE records every control set and every frame.\n"
+    "  --repeat-frames: frames of unchanged settings repeat the last (for benchmarks).\n";
 
 bool Flag(const std::string& name) {
-  return name == "--no-exposure" || name == "--auto-exposure-only" || name == "--no-button";
+  return name == "--no-exposure" || name == "--auto-exposure-only" || name == "--no-button" ||
+         name == "--repeat-frames";
 }
 
 }  // namespace
@@ -51,6 +54,7 @@ int main(int argc, char** argv) {
     if (Flag(option)) {
       setenv(option == "--no-exposure"          ? "VQX_DOUBLE_NO_EXPOSURE"
              : option == "--auto-exposure-only" ? "VQX_DOUBLE_AUTO_ONLY"
+             : option == "--repeat-frames"      ? "VQX_DOUBLE_REPEAT_FRAMES"
                                                 : "VQX_DOUBLE_NO_BUTTON",
              "1", 1);
       continue;
