@@ -27,6 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kPollMilliseconds = 100;
+// Buffers libv4l2 queues for reading.
+constexpr int kMaxWaitingFrames = 4;
 
 int Ioctl(int fd, unsigned long request, void* argument) {
   int result = 0;
@@ -270,9 +272,11 @@ private:
     if (!stop_) sink_->DeviceLost();
   }
 
-  // Reads every frame that is ready now; false when the device is gone.
+  // Reads the frames that are ready now, at most as many as the driver can
+  // hold (a camera faster than this reader would keep one ready forever);
+  // false when the device is gone.
   bool DropWaitingFrames() {
-    for (;;) {
+    for (int i = 0; i < kMaxWaitingFrames; ++i) {
       pollfd waiting{fd_, POLLIN, 0};
       const int ready = ::poll(&waiting, 1, 0);
       if (ready < 0 && errno == EINTR) continue;
@@ -282,6 +286,7 @@ private:
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) return errno == EAGAIN;
     }
+    return true;
   }
 
   Bitmap ToBitmap() const {

@@ -13,7 +13,13 @@
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
+#include <linux/input.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include "capture/v4l2_camera.h"
+#include "capture/v4l2_inventory.h"
 
 namespace {
 
@@ -109,11 +115,24 @@ TEST(V4l2Camera, TheButtonIsReadAndAnUnpluggedCameraIsLostAndFoundAgain) {
   std::int32_t key = -3;
   ASSERT_GE(common->GetSnapshotState(key), 0);
   EXPECT_EQ(key, 0);
+  // The button's device beside the video node reports the key as events too.
+  const std::string button = ButtonDevice("/dev/video0");
+  ASSERT_EQ(button, "/dev/input/event9");
+  const int events = ::open(button.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(events, 0);
   Tell("press");
   ASSERT_TRUE(sink.Next(*camera));  // the double acts on its next call
   key = -3;
   ASSERT_GE(common->GetSnapshotState(key), 0);
   EXPECT_EQ(key, 1);
+  pollfd waiting{events, POLLIN, 0};
+  ASSERT_EQ(::poll(&waiting, 1, 1000), 1);
+  input_event event{};
+  ASSERT_EQ(::read(events, &event, sizeof event), static_cast<ssize_t>(sizeof event));
+  EXPECT_EQ(event.type, EV_KEY);
+  EXPECT_EQ(event.code, KEY_CAMERA);
+  EXPECT_EQ(event.value, 1);
+  ::close(events);
   Tell("release");
   ASSERT_TRUE(sink.Next(*camera));
   key = -3;
