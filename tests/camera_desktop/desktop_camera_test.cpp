@@ -115,11 +115,14 @@ public:
         _exit(127);
       }
       close(pipes[1]);
-      char answer[16] = {};
-      const ssize_t got = read(pipes[0], answer, sizeof answer - 1);
+      // The server writes the number and the newline apart; it ends when the
+      // newline finds the pipe closed.
+      std::string answer;
+      char c = 0;
+      while (answer.size() < 16 && read(pipes[0], &c, 1) == 1 && c != '\n') answer += c;
       close(pipes[0]);
-      if (got > 0) {
-        display_ = ":" + std::string(answer, strcspn(answer, "\n"));
+      if (c == '\n' && !answer.empty()) {
+        display_ = ":" + answer;
       } else {
         waitpid(pid_, nullptr, 0);
         pid_ = -1;
