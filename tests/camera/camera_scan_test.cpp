@@ -181,6 +181,29 @@ TEST(CameraScan, AnUnpluggedCameraEndsTheScanWithTheMessageAtEveryStep) {
   }
 }
 
+TEST(CameraScan, OptionsThatDoNotFitACameraScanAreUsageErrors) {
+  struct Case {
+    const char* arguments;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"scan", "a scan needs --simulate or --camera DEV"},
+      {"scan --simulate --camera /dev/video0", "--simulate and --camera exclude each other"},
+      {"scan --camera /dev/video0 --shape round", "--shape applies to --simulate only"},
+      {"scan --camera /dev/video0 --seed 3", "--seed applies to --simulate only"},
+      {"scan --simulate --now", "--now applies to --camera only"},
+      {"scan --simulate --wait 5", "--wait applies to --camera only"},
+      {"scan --camera /dev/video0 --wait 0", "--wait must lie above 0 and at most 3600 seconds"},
+      {"cameras extra", "unexpected argument 'extra'"},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    const VqxOutput run = RunVqx(c.arguments, folder);
+    EXPECT_EQ(run.exitCode, 2) << c.arguments;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << c.arguments << "\n" << run.err;
+  }
+}
+
 TEST(CamerasCommand, ListsTheDoubleAsATechnicianNeedsIt) {
   TempFolder folder;
   const VqxOutput text = RunWithCamera("", "cameras", folder);
