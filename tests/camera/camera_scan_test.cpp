@@ -95,7 +95,8 @@ TEST(CameraScan, TheKeyStartsASeriesAtTheShutterStepsInOrderEachReachingAFrame) 
   EXPECT_NE(run.out.find("camera scan: flat, depth 0.500 mm"), std::string::npos) << run.out;
 
   // From the key press on: the exposures set, and for each the exposures of
-  // the frames the camera took before the next was set.
+  // the frames the camera took before the next was set (the command sets no
+  // other exposure after the series).
   const std::vector<std::string> lines = Lines(log);
   auto line = std::find_if(lines.begin(), lines.end(),
                            [](const std::string& l) { return l.find("key press") != std::string::npos; });
@@ -103,7 +104,6 @@ TEST(CameraScan, TheKeyStartsASeriesAtTheShutterStepsInOrderEachReachingAFrame) 
   std::vector<int> set;
   std::vector<std::vector<int>> framesAfter;
   for (; line != lines.end(); ++line) {
-    if (line->find("key release") != std::string::npos) break;
     int value = 0;
     if (std::sscanf(line->c_str(), "%*f set exposure_absolute %d", &value) == 1) {
       set.push_back(value);
