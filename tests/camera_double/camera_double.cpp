@@ -525,8 +525,11 @@ private:
   }
 
   void MakeFolder() {
-    char pattern[] = "/tmp/vqx-camera-double-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
+    // Inside the runner's folder when there is one: the runner removes it
+    // even after a process that was killed.
+    const char* parent = std::getenv("VQX_DOUBLE_FOLDER");
+    std::string pattern = std::string(parent && *parent ? parent : "/tmp") + "/vqx-camera-double-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) return;
     root_ = pattern;
     std::error_code error;
     fs::create_directories(root_ + "/dev/input", error);

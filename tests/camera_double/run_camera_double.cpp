@@ -2,6 +2,8 @@
 // (the library camera_double.cpp loaded with LD_PRELOAD): /dev/video0 is a
 // "Videology USB-C" showing the sample, /dev/input/event9 its button.
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -29,6 +31,13 @@ constexpr const char* kUsage =
     "  and up after the scan. --control FILE: lines appended to FILE (unplug, plug, press,\n"
     "  release) act at once. --log FILE records every control set and every frame.\n"
     "  --repeat-frames: frames of unchanged settings repeat the last (for benchmarks).\n";
+
+pid_t child = -1;
+
+// A signal to the runner goes to the command.
+void Forward(int signal) {
+  if (child > 0) kill(child, signal);
+}
 
 bool Flag(const std::string& name) {
   return name == "--no-exposure" || name == "--auto-exposure-only" || name == "--no-button" ||
@@ -127,7 +136,28 @@ int main(int argc, char** argv) {
   if (const char* old = std::getenv("ASAN_OPTIONS"); old && *old) asan = std::string(old) + ":" + asan;
   setenv("ASAN_OPTIONS", asan.c_str(), 1);
 
-  execvp(argv[i], argv + i);
-  std::fprintf(stderr, "vqx-camera-double: cannot run %s: %s\n", argv[i], std::strerror(errno));
-  return 127;
+  // The camera's nodes live in a folder of this run, removed when the
+  // command ends, however it ends.
+  char folder[] = "/tmp/vqx-camera-double-run-XXXXXX";
+  if (mkdtemp(folder) == nullptr) {
+    std::fprintf(stderr, "vqx-camera-double: no folder for the camera: %s\n", std::strerror(errno));
+    return 1;
+  }
+  setenv("VQX_DOUBLE_FOLDER", folder, 1);
+  child = fork();
+  if (child == 0) {
+    execvp(argv[i], argv + i);
+    std::fprintf(stderr, "vqx-camera-double: cannot run %s: %s\n", argv[i], std::strerror(errno));
+    _exit(127);
+  }
+  int status = 0;
+  if (child > 0) {
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) ::signal(s, Forward);
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  std::error_code error;
+  std::filesystem::remove_all(folder, error);
+  if (child < 0) return 1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
