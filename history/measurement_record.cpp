@@ -86,10 +86,13 @@ HistoryRecord MeasurementRecord(const MeasureState& state, Material material, co
   return r;
 }
 
-FileStatus RecordMeasurement(const std::filesystem::path& home, HistoryRecord& record, const Bitmap* toolImage,
-                             const std::filesystem::path& calibrationFile) {
+FileStatus RecordMeasurement(const HistoryPlace& place, HistoryRecord& record, const Bitmap* toolImage,
+                             const std::filesystem::path& calibrationFile, SyncOutcome* sync) {
+  const std::filesystem::path& home = place.home;
+  // Opened first: a history that cannot be written keeps no image either.
   std::unique_ptr<HistoryDb> db;
   if (FileStatus opened = HistoryDb::Open(home, db); !opened.ok) return opened;
+  db.reset();
   const int days = calibrationFile.empty() ? kDefaultHistoryDays
                                            : ReadProfileInt("VELDRAQX", "HISTORYDAYS", kDefaultHistoryDays, calibrationFile);
   if (toolImage && days > 0) {
@@ -104,7 +107,7 @@ FileStatus RecordMeasurement(const std::filesystem::path& home, HistoryRecord& r
     if (FileStatus saved = SaveBmpAsPNG(*toolImage, folder / name); !saved.ok) return saved;
     record.image = "History/" + name;
   }
-  const FileStatus recorded = db->Record(record);
+  const FileStatus recorded = RecordInHistory(place, record, sync);
   if (!recorded.ok && !record.image.empty()) {
     // No image without its record.
     std::error_code error;
