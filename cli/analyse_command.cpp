@@ -63,6 +63,9 @@ int AnalyseCommand(const std::vector<std::string>& args, std::FILE* out, std::FI
       SaveKindOf(*save, saveKind, error);
     }
   }
+  if (HistoryPlace place("."); error.empty() && parsed.Has("--record")) {
+    if (const FileStatus chosen = HistoryPlaceOf(parsed, place); !chosen.ok) error = chosen.message;
+  }
   if (!error.empty()) {
     PrintError(err, "analyse", error + " (try vqx analyse --help)");
     return 2;

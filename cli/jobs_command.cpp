@@ -153,7 +153,8 @@ int JobsCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE*
   std::vector<Job> jobs;
   std::string offline;
   if (const FileStatus loaded = LoadCatalogue(place, jobs, action == "list" ? &offline : nullptr); !loaded.ok) {
-    PrintError(err, "jobs", loaded.message);
+    const bool change = action != "list" && !place.server.empty();
+    PrintError(err, "jobs", loaded.message + (change ? "; the shared job catalogue is changed only while its server can be reached" : ""));
     return 3;
   }
   if (!offline.empty()) PrintError(err, "jobs", "history offline: " + offline + "; the copy in " + QuotedPath(JobFile(home)) + " follows");

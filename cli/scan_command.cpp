@@ -158,6 +158,9 @@ int ScanCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE*
   SaveKind saveKind = SaveKind::ToolImage;
   const auto save = parsed.Option("--save");
   if (error.empty() && save) SaveKindOf(*save, saveKind, error);
+  if (HistoryPlace place("."); error.empty() && parsed.Has("--record")) {
+    if (const FileStatus chosen = HistoryPlaceOf(parsed, place); !chosen.ok) error = chosen.message;
+  }
   if (!error.empty()) {
     PrintError(err, "scan", error + " (try vqx scan --help)");
     return 2;

@@ -74,7 +74,9 @@ private:
   std::vector<std::optional<std::string>> values_;
 };
 
+// Statements without parameters may be several (the migrations).
 Result Execute(PGconn* connection, const std::string& sql, const Parameters& parameters = {}) {
+  if (parameters.Count() == 0) return Result(PQexec(connection, sql.c_str()));
   const std::vector<const char*> values = parameters.Pointers();
   return Result(PQexecParams(connection, sql.c_str(), parameters.Count(), nullptr, values.data(), nullptr, nullptr, 0));
 }
@@ -82,9 +84,20 @@ Result Execute(PGconn* connection, const std::string& sql, const Parameters& par
 // libpq's message without its trailing line break; several lines joined.
 std::string Reason(PGconn* connection) {
   std::string why = PQerrorMessage(connection);
-  while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
-  for (std::size_t at = 0; (at = why.find('\n', at)) != std::string::npos;) why.replace(at, 1, "; ");
-  return why.empty() ? "no answer" : why;
+  std::string text;
+  bool lineBreak = false;
+  for (const char c : why) {
+    if (c == '\n') {
+      lineBreak = true;
+    } else if (c == '\t' || c == '\r' || (lineBreak && c == ' ')) {
+      if (!lineBreak && !text.empty() && text.back() != ' ') text += ' ';
+    } else {
+      if (lineBreak && !text.empty()) text += "; ";
+      lineBreak = false;
+      text += c;
+    }
+  }
+  return text.empty() ? "no answer" : text;
 }
 
 void Bind(Parameters& p, const HistoryRecord& r) {
