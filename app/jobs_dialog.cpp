@@ -194,7 +194,8 @@ void TFrmJobs::showEvent(QShowEvent* event) {
 void TFrmJobs::Open() {
   SetLanguage();
   jobs_.clear();
-  const FileStatus loaded = LoadJobs(JobFile(context_.HomeDir), jobs_);
+  // The shop's catalogue when a server is named; it is changed only while the server answers.
+  const FileStatus loaded = LoadCatalogue(context_.History(), jobs_);
   readable_ = loaded.ok;
   EntryStatus->clear();
   if (!readable_) {
@@ -320,7 +321,7 @@ void TFrmJobs::RemovebtnClick() {
 
 void TFrmJobs::SavebtnClick() {
   if (!readable_) return;
-  const FileStatus saved = SaveJobs(context_.HomeDir, "the jobs window", jobs_);
+  const FileStatus saved = SaveCatalogue(context_.History(), "the jobs window", jobs_);
   if (!saved.ok) {
     const QString text = Text(18) + " " + QString::fromStdString(saved.message);
     EntryStatus->setText(text);

@@ -87,7 +87,8 @@ HistoryRecord MeasurementRecord(const MeasureState& state, Material material, co
 }
 
 FileStatus RecordMeasurement(const HistoryPlace& place, HistoryRecord& record, const Bitmap* toolImage,
-                             const std::filesystem::path& calibrationFile, SyncOutcome* sync) {
+                             const std::filesystem::path& calibrationFile, SyncOutcome* sync,
+                             HistorySender* sender) {
   const std::filesystem::path& home = place.home;
   // Opened first: a history that cannot be written keeps no image either.
   std::unique_ptr<HistoryDb> db;
@@ -107,7 +108,7 @@ FileStatus RecordMeasurement(const HistoryPlace& place, HistoryRecord& record, c
     if (FileStatus saved = SaveBmpAsPNG(*toolImage, folder / name); !saved.ok) return saved;
     record.image = "History/" + name;
   }
-  const FileStatus recorded = RecordInHistory(place, record, sync);
+  const FileStatus recorded = RecordInHistory(place, record, sync, sender);
   if (!recorded.ok && !record.image.empty()) {
     // No image without its record.
     std::error_code error;

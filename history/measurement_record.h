@@ -38,4 +38,5 @@ HistoryRecord MeasurementRecord(const MeasureState& state, Material material, co
 // (images past the retention are removed first). The message names the
 // database or the image and the reason; the measurement itself stands.
 FileStatus RecordMeasurement(const HistoryPlace& place, HistoryRecord& record, const Bitmap* toolImage,
-                             const std::filesystem::path& calibrationFile, SyncOutcome* sync = nullptr);
+                             const std::filesystem::path& calibrationFile, SyncOutcome* sync = nullptr,
+                             HistorySender* sender = nullptr);

@@ -35,46 +35,59 @@ FileStatus ChooseHistoryServer(const std::optional<std::string>& commandLine, co
   return FileStatus::Success();
 }
 
-SyncOutcome SyncHistory(HistoryDb& local, const std::string& server) {
+HistorySender::HistorySender(std::string server) : server_(std::move(server)) {}
+
+HistorySender::~HistorySender() = default;
+
+SyncOutcome HistorySender::Sync(HistoryDb& local) {
   SyncOutcome outcome;
   std::vector<HistoryRecord> batch;
   if (outcome.status = local.Unsent(batch, kSyncBatch); !outcome.status.ok) return outcome;
-  if (!batch.empty()) {
-    std::unique_ptr<HistoryServer> remote;
-    if (outcome.status = HistoryServer::Connect(server, remote); !outcome.status.ok) {
-      local.CountUnsent(outcome.waiting);
-      return outcome;
-    }
-    while (!batch.empty()) {
-      long long stored = 0;
-      if (outcome.status = remote->Send(batch, stored); !outcome.status.ok) break;
-      std::vector<long long> ids;
-      for (const HistoryRecord& r : batch) ids.push_back(r.id);
-      // Marked only after the server's commit: a failure here sends them again, and the server keeps them once.
-      if (outcome.status = local.MarkSent(ids); !outcome.status.ok) break;
-      outcome.sent += stored;
-      outcome.repeated += static_cast<long long>(batch.size()) - stored;
-      if (outcome.status = local.Unsent(batch, kSyncBatch); !outcome.status.ok) break;
-    }
+  // A kept connection may have been closed by the server since (a restart):
+  // it gets one new try before the history counts as offline.
+  bool proven = false;
+  if (!batch.empty() && !connection_) {
+    outcome.status = HistoryServer::Connect(server_, connection_);
+    proven = true;
   }
+  while (outcome.status.ok && !batch.empty()) {
+    long long stored = 0;
+    outcome.status = connection_->Send(batch, stored);
+    if (!outcome.status.ok && !proven) {
+      proven = true;
+      if (outcome.status = HistoryServer::Connect(server_, connection_); outcome.status.ok) continue;
+    }
+    if (!outcome.status.ok) break;
+    proven = true;
+    std::vector<long long> ids;
+    for (const HistoryRecord& r : batch) ids.push_back(r.id);
+    // Marked only after the server's commit: a failure here sends them again, and the server keeps them once.
+    if (outcome.status = local.MarkSent(ids); !outcome.status.ok) break;
+    outcome.sent += stored;
+    outcome.repeated += static_cast<long long>(batch.size()) - stored;
+    outcome.status = local.Unsent(batch, kSyncBatch);
+  }
+  if (!outcome.status.ok) connection_.reset();
   local.CountUnsent(outcome.waiting);
   return outcome;
 }
 
-SyncOutcome SyncHistory(const HistoryPlace& place) {
+SyncOutcome SyncHistory(HistoryDb& local, const std::string& server) { return HistorySender(server).Sync(local); }
+
+SyncOutcome SyncHistory(const HistoryPlace& place, HistorySender* sender) {
   SyncOutcome outcome;
   std::unique_ptr<HistoryDb> local;
   if (outcome.status = HistoryDb::Open(place.home, local); !outcome.status.ok) return outcome;
   if (place.server.empty()) return outcome;
-  return SyncHistory(*local, place.server);
+  return sender ? sender->Sync(*local) : SyncHistory(*local, place.server);
 }
 
-FileStatus RecordInHistory(const HistoryPlace& place, HistoryRecord& record, SyncOutcome* sync) {
+FileStatus RecordInHistory(const HistoryPlace& place, HistoryRecord& record, SyncOutcome* sync, HistorySender* sender) {
   std::unique_ptr<HistoryDb> local;
   if (FileStatus opened = HistoryDb::Open(place.home, local); !opened.ok) return opened;
   if (place.server.empty()) return local->Record(record);
   if (FileStatus written = local->RecordUnsent(record); !written.ok) return written;
-  SyncOutcome sent = SyncHistory(*local, place.server);
+  SyncOutcome sent = sender ? sender->Sync(*local) : SyncHistory(*local, place.server);
   if (sync) *sync = std::move(sent);
   return FileStatus::Success();
 }

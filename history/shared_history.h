@@ -51,15 +51,37 @@ struct SyncOutcome {
   FileStatus status;
 };
 
-// Sends the unsent records of the home folder's file in their order, in
-// transactions of some hundred records.
+class HistoryServer;
+
+// Sends the unsent records of a gauge's file to one server in their order,
+// in transactions of some hundred records. It keeps its connection from one
+// sending to the next (a program that records all day connects once) and
+// drops it when a sending fails, so the next one connects anew.
+class HistorySender {
+public:
+  explicit HistorySender(std::string server);
+  ~HistorySender();
+  HistorySender(const HistorySender&) = delete;
+  HistorySender& operator=(const HistorySender&) = delete;
+
+  SyncOutcome Sync(HistoryDb& local);
+  const std::string& Server() const { return server_; }
+
+private:
+  std::string server_;
+  std::unique_ptr<HistoryServer> connection_;
+};
+
+// One sending with a connection of its own.
 SyncOutcome SyncHistory(HistoryDb& local, const std::string& server);
-SyncOutcome SyncHistory(const HistoryPlace& place);
+SyncOutcome SyncHistory(const HistoryPlace& place, HistorySender* sender = nullptr);
 
 // Writes `record` to the home folder's file and, with a server, sends it
-// with those still waiting; `sync` tells how the sending went. Fails only
-// when the record could not be written to the file.
-FileStatus RecordInHistory(const HistoryPlace& place, HistoryRecord& record, SyncOutcome* sync = nullptr);
+// with those still waiting (through `sender` when given, which must be of
+// place's server); `sync` tells how the sending went. Fails only when the
+// record could not be written to the file.
+FileStatus RecordInHistory(const HistoryPlace& place, HistoryRecord& record, SyncOutcome* sync = nullptr,
+                           HistorySender* sender = nullptr);
 
 // The history to read: the server's when named and reachable; else the home
 // folder's file, and `offline` (when given) says why the server was not
