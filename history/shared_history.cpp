@@ -46,7 +46,8 @@ SyncOutcome HistorySender::Sync(HistoryDb& local) {
   // A kept connection may have been closed by the server since (a restart):
   // it gets one new try before the history counts as offline.
   bool proven = false;
-  if (!batch.empty() && !connection_) {
+  // Connected even with nothing to send: whether the server answers is what the program shows.
+  if (!connection_) {
     outcome.status = HistoryServer::Connect(server_, connection_);
     proven = true;
   }

@@ -290,6 +290,47 @@ TEST(MainWindowMeasurement, VerdictStripAndHistoryOfAJob) {
   EXPECT_TRUE(std::filesystem::exists(f.home / records[0].image));
 }
 
+// A shop's shared history that cannot be used: the status bar says "history
+// offline" from the start with the reason in its tooltip, and measurements
+// are recorded on in the home folder's file (waiting to be sent when a
+// server was named that did not answer).
+TEST(MainWindowMeasurement, SharedHistoryAwaySaysHistoryOffline) {
+  const struct {
+    const char* address;
+    const char* reason;
+    long long waiting;
+  } cases[] = {
+      {"postgresql://vqx@127.0.0.1:1/shop", "Connection refused", 1},
+      {"postgresql://vqx:secret@127.0.0.1:1/shop", "holds a password", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    ProgramFixture f([&](const std::filesystem::path& home) {
+      std::string ini = ReadBytes(home / "VELDRAQX.INI");
+      ini.insert(ini.find("[VELDRAQX]\n") + 11, std::string("HISTORYDB=") + c.address + "\n");
+      WriteBytes(home / "VELDRAQX.INI", ini);
+    });
+    f.Start();
+    TFrmMain& main = f.program->Main();
+    main.FormActivate();
+    ASSERT_TRUE(PumpUntil([&] { return main.HistoryServerStatus->isVisibleTo(&main); }));
+    EXPECT_EQ(main.HistoryServerStatus->text(), "history offline");
+    EXPECT_TRUE(main.HistoryServerStatus->toolTip().contains(c.reason)) << main.HistoryServerStatus->toolTip().toStdString();
+    EXPECT_FALSE(main.HistoryServerStatus->toolTip().contains("secret"));
+    ASSERT_TRUE(GoLive(f));
+    main.Capturebtn->click();
+    ASSERT_TRUE(PumpUntil([&] { return main.HistoryStatus->text() == "recorded #1"; }))
+        << main.HistoryStatus->text().toStdString();
+    main.WaitForHistory();
+    EXPECT_TRUE(main.HistoryServerStatus->isVisibleTo(&main));
+    std::unique_ptr<HistoryDb> db;
+    ASSERT_TRUE(HistoryDb::Open(f.home.Path(), db, false).ok);
+    long long waiting = -1;
+    ASSERT_TRUE(db->CountUnsent(waiting).ok);
+    EXPECT_EQ(waiting, c.waiting);
+  }
+}
+
 // The gauge's U of the demo calibration beside the depth and the width
 // after a measurement: the budget's U rounded up to the result's decimals.
 TEST(MainWindowMeasurement, UncertaintyBesideTheResults) {

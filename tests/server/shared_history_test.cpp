@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <mutex>
 #include <cctype>
 #include <filesystem>
 #include <set>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "history/history.h"
+#include "history/history_recorder.h"
 #include "history/history_server.h"
 #include "history/shared_history.h"
 #include "tests/cli/vqx_run.h"
@@ -190,6 +192,55 @@ TEST_F(SharedHistory, ServerAwayInTheMiddleOfASeries) {
   EXPECT_EQ(repeated.out, "0 records sent to " + Address() + " (2 more the server held already)\n");
   EXPECT_EQ(ServerRecords().size(), 5u);
   EXPECT_EQ(g.Unsent(), 0);
+}
+
+// The program's recorder keeps its connection between records: a server that
+// restarts in between is connected to anew without a false "offline", one
+// that is away is said, and what waited goes with the next sync.
+TEST_F(SharedHistory, RecorderKeepsItsConnectionAndSendsWhatWaited) {
+  TempFolder home;
+  std::mutex mutex;
+  std::vector<SyncOutcome> outcomes;
+  HistoryRecorder recorder([](const HistoryRecord&, const FileStatus& status) { EXPECT_TRUE(status.ok) << status.message; },
+                           [&](const SyncOutcome& o) {
+                             std::lock_guard lock(mutex);
+                             outcomes.push_back(o);
+                           });
+  const HistoryPlace place(home.Path(), Address());
+  auto record = [&](double depth) {
+    HistoryRecord r;
+    r.time = NowIso8601();
+    r.serial = "6001";
+    r.depthMm = depth;
+    recorder.Record(place, r, std::nullopt, {});
+    recorder.WaitIdle();
+    std::lock_guard lock(mutex);
+    return outcomes.back();
+  };
+  EXPECT_TRUE(record(0.51).status.ok);
+  std::string error;
+  server_->Stop();
+  ASSERT_TRUE(server_->Start(error)) << error;
+  const SyncOutcome afterRestart = record(0.52);
+  EXPECT_TRUE(afterRestart.status.ok) << afterRestart.status.message;
+  EXPECT_EQ(afterRestart.sent, 1);
+  server_->Stop();
+  const SyncOutcome away = record(0.53);
+  EXPECT_FALSE(away.status.ok);
+  EXPECT_EQ(away.waiting, 1);
+  EXPECT_EQ(record(0.54).waiting, 2);
+  ASSERT_TRUE(server_->Start(error)) << error;
+  recorder.Sync(place);
+  recorder.WaitIdle();
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(outcomes.back().status.ok) << outcomes.back().status.message;
+    EXPECT_EQ(outcomes.back().sent, 2);
+    EXPECT_EQ(outcomes.back().waiting, 0);
+  }
+  const std::vector<HistoryRecord> shared = ServerRecords();
+  ASSERT_EQ(shared.size(), 4u);
+  for (std::size_t i = 0; i < shared.size(); ++i) EXPECT_DOUBLE_EQ(*shared[i].depthMm, 0.51 + 0.01 * i);
 }
 
 // A server at the previous schema (as the program before the shared job
