@@ -17,6 +17,11 @@ FileStatus HistoryPlaceOf(const ParsedArguments& parsed, HistoryPlace& place) {
   return chosen;
 }
 
+std::string HistoryServerOfHome(const std::filesystem::path& home) {
+  std::string server;
+  return ChooseHistoryServer(std::nullopt, FindPathIgnoringCase(home, "VELDRAQX.INI"), server).ok ? server : std::string();
+}
+
 std::string OfflineText(const SyncOutcome& sync, const std::filesystem::path& home) {
   return "history offline: " + sync.status.message + "; " + std::to_string(sync.waiting) +
          (sync.waiting == 1 ? " record waits" : " records wait") + " in " +

@@ -23,6 +23,11 @@ std::filesystem::path HistoryHome(const ParsedArguments& parsed);
 // cannot be read (a usage error).
 FileStatus HistoryPlaceOf(const ParsedArguments& parsed, HistoryPlace& place);
 
+// The server HISTORYDB of the home folder's VELDRAQX.INI names, empty for
+// none or one that is refused (the captures of vqx calibrate and verify then
+// stay in the home folder's file alone).
+std::string HistoryServerOfHome(const std::filesystem::path& home);
+
 // Records `report` made with `state` from the calibration of --cal; its id on
 // success. With a server that cannot be reached the record is kept in the
 // home folder's file to be sent later, and `offline` says so.

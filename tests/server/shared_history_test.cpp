@@ -243,6 +243,29 @@ TEST_F(SharedHistory, RecorderKeepsItsConnectionAndSendsWhatWaited) {
   for (std::size_t i = 0; i < shared.size(); ++i) EXPECT_DOUBLE_EQ(*shared[i].depthMm, 0.51 + 0.01 * i);
 }
 
+// The captures of a verification never wait for the network: with HISTORYDB
+// in the gauge's settings they wait in its file, go with the next sync, and
+// the gauge study is then read from the shop's history.
+TEST_F(SharedHistory, VerificationCapturesFollowWithTheNextSync) {
+  Gauge g("7001");
+  std::string ini = ReadBytes(g.home / "VELDRAQX.INI");
+  ini.insert(ini.find("[VELDRAQX]\n") + 11, "HISTORYDB=" + Address() + "\n");
+  WriteBytes(g.home / "VELDRAQX.INI", ini);
+  const VqxOutput verify = RunVqx("verify --simulate --captures 3" + g.Home(), g.home);
+  ASSERT_EQ(verify.exitCode, 0) << verify.err;
+  EXPECT_EQ(g.Unsent(), 3);
+  EXPECT_EQ(ServerRecords().size(), 0u);
+  const VqxOutput sync = RunVqx("history --sync" + g.Home(), g.home);
+  EXPECT_EQ(sync.out, "3 records sent to " + Address() + "\n") << sync.err;
+  const VqxOutput studies = RunVqx("history --studies --json" + g.Home(), g.home);
+  ASSERT_EQ(studies.exitCode, 0) << studies.err;
+  EXPECT_EQ(studies.err, "");  // read from the server, not offline
+  const nlohmann::json read = nlohmann::json::parse(studies.out);
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0]["serial"], "07001");  // the station writes five digits
+  EXPECT_EQ(read[0]["depth"]["n"], 3);
+}
+
 // A server at the previous schema (as the program before the shared job
 // catalogue left it) is migrated, its records kept; one of a newer program
 // is named and left alone.
