@@ -3,7 +3,9 @@
 // The schema of the measurement history, step by step, for the gauge's
 // SQLite file and for a shop's PostgreSQL server: step i brings a database of
 // version i to version i + 1. The two columns of the table are the same
-// steps in the two dialects, so a record means the same in both.
+// steps in the two dialects, so a record means the same in both. On the
+// server the times compare byte by byte (collation "C") as they do in SQLite,
+// whatever the locale of the server's cluster.
 
 #include <iterator>
 
@@ -32,7 +34,8 @@ inline constexpr HistoryMigration kHistoryMigrations[] = {
      "width_u REAL, image TEXT);"
      "CREATE INDEX measurements_time ON measurements (time);"
      "CREATE INDEX measurements_job ON measurements (job_id COLLATE NOCASE, time);",
-     "CREATE TABLE measurements (id BIGSERIAL PRIMARY KEY, time TEXT NOT NULL, purpose TEXT NOT NULL, serial TEXT, "
+     "CREATE TABLE measurements (id BIGSERIAL PRIMARY KEY, time TEXT COLLATE \"C\" NOT NULL, purpose TEXT NOT NULL, "
+     "serial TEXT, "
      "calibration_file TEXT, calibration_time TEXT, pixel_per_inch DOUBLE PRECISION, z_factor DOUBLE PRECISION, "
      "lut TEXT, job_id TEXT, material TEXT, level DOUBLE PRECISION, fibre DOUBLE PRECISION, "
      "depth_mm DOUBLE PRECISION, width_mm DOUBLE PRECISION, radius_mm DOUBLE PRECISION, open_deg DOUBLE PRECISION, "

@@ -110,9 +110,12 @@ public:
     return ok;
   }
 
-  // A new, empty database.
-  bool CreateDatabase(const std::string& db, std::string& error) const {
-    return Sql("postgres", "CREATE DATABASE \"" + db + "\"", error);
+  // A new, empty database; with `icuLocale` one that sorts text by that
+  // locale, as a server set up in a shop's language does.
+  bool CreateDatabase(const std::string& db, std::string& error, const std::string& icuLocale = {}) const {
+    const std::string locale =
+        icuLocale.empty() ? "" : " LOCALE_PROVIDER icu ICU_LOCALE '" + icuLocale + "' LOCALE 'C' TEMPLATE template0";
+    return Sql("postgres", "CREATE DATABASE \"" + db + "\"" + locale, error);
   }
 
 private:

@@ -273,7 +273,8 @@ TEST_F(SharedHistory, ServerAtThePreviousSchemaIsMigrated) {
   std::string error;
   ASSERT_TRUE(server_->Sql(db_,
       "CREATE TABLE history_schema (version INTEGER NOT NULL); INSERT INTO history_schema VALUES (2);"
-      "CREATE TABLE measurements (id BIGSERIAL PRIMARY KEY, time TEXT NOT NULL, purpose TEXT NOT NULL, serial TEXT, "
+      "CREATE TABLE measurements (id BIGSERIAL PRIMARY KEY, time TEXT COLLATE \"C\" NOT NULL, purpose TEXT NOT NULL, "
+      "serial TEXT, "
       "calibration_file TEXT, calibration_time TEXT, pixel_per_inch DOUBLE PRECISION, z_factor DOUBLE PRECISION, "
       "lut TEXT, job_id TEXT, material TEXT, level DOUBLE PRECISION, fibre DOUBLE PRECISION, "
       "depth_mm DOUBLE PRECISION, width_mm DOUBLE PRECISION, radius_mm DOUBLE PRECISION, open_deg DOUBLE PRECISION, "
@@ -357,8 +358,13 @@ TEST_F(SharedHistory, RefusedConnectionsAreNamedAndRecordingGoesOn) {
 }
 
 // The server gives the same records as a gauge's file for every filter of the
-// history window and of vqx history.
+// history window and of vqx history, in the same order, also where the
+// server's database sorts text by a language (there "-05:00" comes before
+// "+01:00"; the times compare byte by byte as in the file).
 TEST_F(SharedHistory, ServerAnswersAsTheGaugesFileDoes) {
+  std::string error;
+  db_ += "_icu";
+  ASSERT_TRUE(server_->CreateDatabase(db_, error, "en-US")) << error;
   TempFolder home;
   std::unique_ptr<HistoryDb> file;
   ASSERT_TRUE(HistoryDb::Open(home.Path(), file).ok);
@@ -382,6 +388,14 @@ TEST_F(SharedHistory, ServerAnswersAsTheGaugesFileDoes) {
     r.pixelPerInch = 3573.25;
     r.session = i % 3 == 2 ? "00042/a" : "";
     r.referenceDepthMm = i % 3 == 2 ? std::optional<double>(0.5) : std::nullopt;
+    ASSERT_TRUE(file->Record(r).ok);
+    ASSERT_TRUE(server->Record(r).ok);
+  }
+  for (const char* time : {"2026-12-11T09:30:00-05:00", "2026-12-11T09:30:00+01:00"}) {
+    HistoryRecord r;
+    r.time = time;
+    r.jobId = "K7";
+    r.depthMm = 0.6;
     ASSERT_TRUE(file->Record(r).ok);
     ASSERT_TRUE(server->Record(r).ok);
   }
@@ -429,7 +443,7 @@ TEST_F(SharedHistory, ServerAnswersAsTheGaugesFileDoes) {
   }
   std::vector<HistoryRecord> page;
   ASSERT_TRUE(server->Query({}, page, 20, 10).ok);
-  ASSERT_EQ(page.size(), 4u);
+  ASSERT_EQ(page.size(), 6u);
 }
 
 // The job catalogue is the shop's: added on one gauge, seen and judged
