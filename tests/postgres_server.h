@@ -30,7 +30,11 @@ public:
   static constexpr const char* kUser = "vqx";
   static constexpr const char* kPassword = "gauge-shop-7";
 
-  PostgresServer() = default;
+  // `durable`: the server flushes its commits to the disk as a shop's does
+  // (the benchmarks). Tests turn that off: a server killed by the test loses
+  // nothing that way (the commits are written, only not flushed), and it
+  // restarts faster.
+  explicit PostgresServer(bool durable = true) : durable_(durable) {}
   ~PostgresServer() {
     Stop();
     std::error_code ignored;
@@ -69,7 +73,8 @@ public:
     if (folder_.empty() && !Make(error)) return false;
     return Run("pg_ctl", "-D " + Quoted(folder_ / "data") + " -l " + Quoted(folder_ / "server.log") +
                              " -w -t 30 -o " + Quoted("-p " + std::to_string(port_) + " -k " + folder_.string() +
-                                                      " -c listen_addresses=127.0.0.1") + " start",
+                                                      " -c listen_addresses=127.0.0.1" +
+                                                      (durable_ ? "" : " -c fsync=off")) + " start",
                error);
   }
 
@@ -192,6 +197,7 @@ private:
                error);
   }
 
+  bool durable_;
   std::filesystem::path folder_;
   int port_ = 0;
   bool running_ = false;

@@ -57,7 +57,7 @@ protected:
   static void SetUpTestSuite() {
     unavailable_ = PostgresServer::Unavailable();
     if (!unavailable_.empty()) return;
-    server_ = new PostgresServer;
+    server_ = new PostgresServer(false);
     if (!server_->Start(startError_)) return;
     // The gauges find the password as a user's ~/.pgpass would hold it.
     ::setenv("PGPASSFILE", server_->PasswordFile().c_str(), 1);
