@@ -90,10 +90,8 @@ FileStatus RecordMeasurement(const HistoryPlace& place, HistoryRecord& record, c
                              const std::filesystem::path& calibrationFile, SyncOutcome* sync,
                              HistorySender* sender) {
   const std::filesystem::path& home = place.home;
-  // Opened first: a history that cannot be written keeps no image either.
   std::unique_ptr<HistoryDb> db;
   if (FileStatus opened = HistoryDb::Open(home, db); !opened.ok) return opened;
-  db.reset();
   const int days = calibrationFile.empty() ? kDefaultHistoryDays
                                            : ReadProfileInt("VELDRAQX", "HISTORYDAYS", kDefaultHistoryDays, calibrationFile);
   if (toolImage && days > 0) {
@@ -108,7 +106,7 @@ FileStatus RecordMeasurement(const HistoryPlace& place, HistoryRecord& record, c
     if (FileStatus saved = SaveBmpAsPNG(*toolImage, folder / name); !saved.ok) return saved;
     record.image = "History/" + name;
   }
-  const FileStatus recorded = RecordInHistory(place, record, sync, sender);
+  const FileStatus recorded = RecordInHistory(*db, place.server, record, sync, sender);
   if (!recorded.ok && !record.image.empty()) {
     // No image without its record.
     std::error_code error;

@@ -86,9 +86,14 @@ SyncOutcome SyncHistory(const HistoryPlace& place, HistorySender* sender) {
 FileStatus RecordInHistory(const HistoryPlace& place, HistoryRecord& record, SyncOutcome* sync, HistorySender* sender) {
   std::unique_ptr<HistoryDb> local;
   if (FileStatus opened = HistoryDb::Open(place.home, local); !opened.ok) return opened;
-  if (place.server.empty()) return local->Record(record);
-  if (FileStatus written = local->RecordUnsent(record); !written.ok) return written;
-  SyncOutcome sent = sender ? sender->Sync(*local) : SyncHistory(*local, place.server);
+  return RecordInHistory(*local, place.server, record, sync, sender);
+}
+
+FileStatus RecordInHistory(HistoryDb& local, const std::string& server, HistoryRecord& record, SyncOutcome* sync,
+                           HistorySender* sender) {
+  if (server.empty()) return local.Record(record);
+  if (FileStatus written = local.RecordUnsent(record); !written.ok) return written;
+  SyncOutcome sent = sender ? sender->Sync(local) : SyncHistory(local, server);
   if (sync) *sync = std::move(sent);
   return FileStatus::Success();
 }

@@ -82,6 +82,9 @@ SyncOutcome SyncHistory(const HistoryPlace& place, HistorySender* sender = nullp
 // record could not be written to the file.
 FileStatus RecordInHistory(const HistoryPlace& place, HistoryRecord& record, SyncOutcome* sync = nullptr,
                            HistorySender* sender = nullptr);
+// The same into the gauge's file already open.
+FileStatus RecordInHistory(HistoryDb& local, const std::string& server, HistoryRecord& record, SyncOutcome* sync,
+                           HistorySender* sender);
 
 // The history to read: the server's when named and reachable; else the home
 // folder's file, and `offline` (when given) says why the server was not
