@@ -194,11 +194,15 @@ void TFrmJobs::showEvent(QShowEvent* event) {
 void TFrmJobs::Open() {
   SetLanguage();
   jobs_.clear();
-  // The shop's catalogue when a server is named; it is changed only while the server answers.
-  const FileStatus loaded = LoadCatalogue(context_.History(), jobs_);
-  readable_ = loaded.ok;
+  // The shop's catalogue when a server is named; while it cannot be reached
+  // the home folder's copy is shown, and not changed (docs/history.md).
+  std::string offline;
+  const FileStatus loaded = LoadCatalogue(context_.History(), jobs_, &offline);
+  readable_ = loaded.ok && offline.empty();
   EntryStatus->clear();
-  if (!readable_) {
+  if (loaded.ok && !offline.empty()) {
+    EntryStatus->setText(QStringLiteral("history offline: ") + QString::fromStdString(offline));
+  } else if (!readable_) {
     // Shown, and the dialog cannot write over what it could not read.
     jobs_.clear();
     const QString text = Text(17) + " " + QString::fromStdString(loaded.message);
