@@ -60,7 +60,7 @@ class HistoryTableModel : public QAbstractTableModel {
 public:
   using QAbstractTableModel::QAbstractTableModel;
 
-  void Reset(std::shared_ptr<HistoryDb> db, HistoryFilter filter, long long count) {
+  void Reset(std::shared_ptr<HistoryStore> db, HistoryFilter filter, long long count) {
     beginResetModel();
     db_ = std::move(db);
     filter_ = std::move(filter);
@@ -148,7 +148,7 @@ public:
 private:
   static constexpr long long kPage = 256;
   static constexpr std::size_t kPagesKept = 16;
-  std::shared_ptr<HistoryDb> db_;
+  std::shared_ptr<HistoryStore> db_;
   HistoryFilter filter_;
   long long count_ = 0;
   QStringList headers_;
@@ -355,7 +355,8 @@ std::optional<Job> TFrmHistory::FilterJob() const {
   const std::string id = JobFilterEdit->text().trimmed().toStdString();
   if (id.empty()) return std::nullopt;
   std::vector<Job> jobs;
-  if (!LoadJobs(JobFile(context_.HomeDir), jobs).ok) return std::nullopt;
+  std::string offline;  // the copy of the shop's catalogue serves as well here
+  if (!LoadCatalogue(context_.History(), jobs, &offline).ok) return std::nullopt;
   if (const Job* job = FindJob(jobs, id)) return *job;
   return std::nullopt;
 }
@@ -368,8 +369,10 @@ void TFrmHistory::showEvent(QShowEvent* event) {
 
 void TFrmHistory::Refresh() {
   // Opened anew each time: another program may have created or replaced it.
-  std::unique_ptr<HistoryDb> opened;
-  const FileStatus status = HistoryDb::Open(context_.HomeDir, opened, false);
+  // With a shop's server its history, else (and while it cannot be reached) the home folder's file.
+  std::unique_ptr<HistoryStore> opened;
+  std::string offline;
+  const FileStatus status = OpenHistory(context_.History(), opened, false, &offline);
   db_ = std::move(opened);
   const HistoryFilter filter = Filter();
   applied_ = filter;
@@ -379,6 +382,12 @@ void TFrmHistory::Refresh() {
   if (!counted.ok) db_.reset();
   model_->Reset(db_, filter, count);
   HistoryMessage->setText(counted.ok ? Text(22).arg(count) : QString::fromStdString(counted.message));
+  if (!offline.empty()) {
+    HistoryMessage->setText(QStringLiteral("history offline: ") + HistoryMessage->text());
+    HistoryMessage->setToolTip(QString::fromStdString(offline));
+  } else {
+    HistoryMessage->setToolTip({});
+  }
   job_ = FilterJob();
   values_ = {};
   lastU_[0] = lastU_[1] = std::nullopt;

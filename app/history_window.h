@@ -80,7 +80,7 @@ private:
   std::optional<HistoryRecord> SelectedRecord() const;
 
   AppContext& context_;
-  std::shared_ptr<HistoryDb> db_;
+  std::shared_ptr<HistoryStore> db_;
   HistoryTableModel* model_;
   std::function<void(const QString&)> openImage_;
   // The values of the selection per characteristic, for statistics and charts.

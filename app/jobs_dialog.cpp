@@ -194,10 +194,15 @@ void TFrmJobs::showEvent(QShowEvent* event) {
 void TFrmJobs::Open() {
   SetLanguage();
   jobs_.clear();
-  const FileStatus loaded = LoadJobs(JobFile(context_.HomeDir), jobs_);
-  readable_ = loaded.ok;
+  // The shop's catalogue when a server is named; while it cannot be reached
+  // the home folder's copy is shown, and not changed (docs/history.md).
+  std::string offline;
+  const FileStatus loaded = LoadCatalogue(context_.History(), jobs_, &offline);
+  readable_ = loaded.ok && offline.empty();
   EntryStatus->clear();
-  if (!readable_) {
+  if (loaded.ok && !offline.empty()) {
+    EntryStatus->setText(QStringLiteral("history offline: ") + QString::fromStdString(offline));
+  } else if (!readable_) {
     // Shown, and the dialog cannot write over what it could not read.
     jobs_.clear();
     const QString text = Text(17) + " " + QString::fromStdString(loaded.message);
@@ -320,7 +325,7 @@ void TFrmJobs::RemovebtnClick() {
 
 void TFrmJobs::SavebtnClick() {
   if (!readable_) return;
-  const FileStatus saved = SaveJobs(context_.HomeDir, "the jobs window", jobs_);
+  const FileStatus saved = SaveCatalogue(context_.History(), "the jobs window", jobs_);
   if (!saved.ok) {
     const QString text = Text(18) + " " + QString::fromStdString(saved.message);
     EntryStatus->setText(text);

@@ -1,4 +1,4 @@
-// veldra-qx [--home DIR | --user-home] [--simulate] [--camera /dev/videoN] [FILE.CRY]
+// veldra-qx [--home DIR | --user-home] [--simulate] [--camera /dev/videoN] [--history-db URL] [FILE.CRY]
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -12,6 +12,7 @@
 #include "app/program.h"
 #include "platform/program_folder.h"
 #include "platform/version_info.h"
+#include "history/history_server.h"
 #include "shell/user_home.h"
 #include "ui/user_dialogs.h"
 
@@ -23,11 +24,13 @@ extern const FileVersionRecord kProgramVersion;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: veldra-qx [--home DIR | --user-home] [--simulate] [--camera /dev/videoN] [FILE.CRY]\n"
+    "usage: veldra-qx [--home DIR | --user-home] [--simulate] [--camera /dev/videoN] [--history-db URL] [FILE.CRY]\n"
     "  --home DIR      home folder (settings, images, reports); the working folder by default\n"
     "  --user-home     home folder \"VELDRA QX\" in the user's folder, made on the first start\n"
     "                  (the desktop's menu starts the program so)\n"
     "  --simulate      use the simulated gauge instead of the camera\n"
+    "  --history-db URL  the shop's shared history, postgresql://user@host/db (default: HISTORYDB\n"
+    "                  of VELDRAQX.INI); the password from ~/.pgpass or PGPASSWORD\n"
     "  --camera DEV    use only this video device (default: the gauge's camera among /dev/video*)\n"
     "  FILE.CRY        a tool image to load and show at start, as Load does\n"
     "  --version       print the version and end\n"
@@ -79,6 +82,11 @@ int main(int argc, char* argv[]) {
   parser.addOption(simulate);
   parser.addOption(camera);
   parser.addOption(userHome);
+  QCommandLineOption historyDb("history-db",
+                               "The shop's shared history, postgresql://user@host/db (default: HISTORYDB of "
+                               "VELDRAQX.INI); the password from ~/.pgpass or PGPASSWORD.",
+                               "URL");
+  parser.addOption(historyDb);
   parser.addPositionalArgument("FILE.CRY", "A tool image to load and show at start.", "[FILE.CRY]");
   parser.process(app);
 
@@ -120,6 +128,14 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   options.simulate = parser.isSet(simulate);
+  if (parser.isSet(historyDb)) {
+    const std::string address = parser.value(historyDb).toStdString();
+    if (const FileStatus usable = CheckHistoryServerAddress(address); !usable.ok) {
+      std::fprintf(stderr, "veldra-qx: --history-db: %s\n", usable.message.c_str());
+      return 2;
+    }
+    options.historyServer = address;
+  }
   if (parser.isSet(camera)) {
     const std::filesystem::path node = parser.value(camera).toStdString();
     options.cameraFolder = node.parent_path().string();

@@ -96,6 +96,19 @@ TFrmMain::TFrmMain(AppContext& context) : context_(context) {
   BuildControls();
   BuildMenu();
   resize(1006, 660 + menuBar()->sizeHint().height() + StatusBar1->sizeHint().height());
+  if (!context_.historyServerRefused.empty()) {
+    HistoryServerStatus->setText(QStringLiteral("history offline"));
+    HistoryServerStatus->setToolTip(QString::fromStdString(context_.historyServerRefused));
+    HistoryServerStatus->show();
+  }
+  // What waited for the shop's server since the last run goes first, then now and then.
+  historySync_ = new QTimer(this);
+  historySync_->setInterval(kHistorySyncSeconds * 1000);
+  connect(historySync_, &QTimer::timeout, this, &TFrmMain::SyncHistory);
+  if (!context_.historyServer.empty()) {
+    historySync_->start();
+    QTimer::singleShot(0, this, &TFrmMain::SyncHistory);
+  }
 }
 
 TFrmMain::~TFrmMain() = default;
@@ -143,6 +156,10 @@ void TFrmMain::BuildControls() {
   HistoryStatus = new QLabel(StatusBar1);
   HistoryStatus->setObjectName("HistoryStatus");
   StatusBar1->addPermanentWidget(HistoryStatus);
+  HistoryServerStatus = new QLabel(StatusBar1);
+  HistoryServerStatus->setObjectName("HistoryServerStatus");
+  HistoryServerStatus->hide();
+  StatusBar1->addPermanentWidget(HistoryServerStatus);
   setStatusBar(StatusBar1);
 }
 

@@ -50,6 +50,9 @@ struct AppContext;
 // Result snapshot kinds, one per snapshot button.
 enum SnapshotKind { kSnapshotV = 0, kSnapshotH = 1, kSnapshotD = 2 };
 
+// Seconds between two sendings of what waits for the shop's shared history.
+inline constexpr int kHistorySyncSeconds = 60;
+
 class TFrmMain final : public QMainWindow, public PreviewHost {
   Q_OBJECT
 public:
@@ -65,6 +68,9 @@ public:
   void SetHistoryWindow(TFrmHistory* history) { history_ = history; }
   // Returns when the measurements handed to the history have been written.
   void WaitForHistory();
+  // Sends the records that wait for the shop's shared history (at start and
+  // every kHistorySyncSeconds); nothing without a server.
+  void SyncHistory();
   void SetJobsDialog(TFrmJobs* jobs);
   // Whoever takes a scan while calibrating or verifying; a modal window
   // shown by the command (returns when it closed). Empty until they exist.
@@ -191,6 +197,7 @@ public:
   QStatusBar* StatusBar1;
   // Whether the last measurement was recorded in the history, or why not.
   QLabel* HistoryStatus;
+  QLabel* HistoryServerStatus;  // "history offline" while the shop's server cannot be reached
   std::array<QLabel*, 6> statusPanels{};
   QAction* File1;
   QAction* LoadImage1;
@@ -243,6 +250,8 @@ private:
   // the recorder's thread; ShowRecorded tells the operator how it went.
   void RecordResult();
   void ShowRecorded(const HistoryRecord& record, const FileStatus& status);
+  void ShowSent(const SyncOutcome& outcome);
+  void EnsureRecorder();
   // The job IDs of the catalogue for JobIDEdit's completion.
   void RefreshJobIds();
   // DepthU and WidthU from the uncertainty budget of the calibration in use.
@@ -280,5 +289,6 @@ private:
   VerificationDestination* verification_ = nullptr;
   std::function<void(bool)> showVerification_;
   std::function<void(int)> createPdf_;
+  QTimer* historySync_ = nullptr;
   std::unique_ptr<HistoryRecorder> recorder_;  // last: finishes its records before the window goes
 };

@@ -464,12 +464,38 @@ void TFrmMain::RecordResult() {
                                            texts, UnitLabel(context_.state.Units), lastOutcome_.shapeFound, judgement_,
                                            context_.cf_inifile);
   if (!judgement_) record.jobId = JobIDEdit->text().trimmed().toStdString();
-  if (!recorder_) {
-    recorder_ = std::make_unique<HistoryRecorder>([this](const HistoryRecord& r, const FileStatus& status) {
-      QMetaObject::invokeMethod(this, [this, r, status] { ShowRecorded(r, status); }, Qt::QueuedConnection);
-    });
+  EnsureRecorder();
+  recorder_->Record(context_.History(), std::move(record), images_.iBild, context_.cf_inifile);
+}
+
+void TFrmMain::EnsureRecorder() {
+  if (recorder_) return;
+  recorder_ = std::make_unique<HistoryRecorder>(
+      [this](const HistoryRecord& r, const FileStatus& status) {
+        QMetaObject::invokeMethod(this, [this, r, status] { ShowRecorded(r, status); }, Qt::QueuedConnection);
+      },
+      [this](const SyncOutcome& outcome) {
+        QMetaObject::invokeMethod(this, [this, outcome] { ShowSent(outcome); }, Qt::QueuedConnection);
+      });
+}
+
+void TFrmMain::SyncHistory() {
+  if (context_.historyServer.empty()) return;
+  EnsureRecorder();
+  recorder_->Sync(context_.History());
+}
+
+void TFrmMain::ShowSent(const SyncOutcome& outcome) {
+  if (outcome.status.ok) {
+    HistoryServerStatus->hide();
+    HistoryServerStatus->setToolTip({});
+    return;
   }
-  recorder_->Record(context_.HomeDir, std::move(record), images_.iBild, context_.cf_inifile);
+  // Said in the status bar only: the gauge measures and records on, the records wait.
+  HistoryServerStatus->setText(QStringLiteral("history offline"));
+  HistoryServerStatus->setToolTip(QString::fromStdString(outcome.status.message) +
+                                  QStringLiteral("\n%1 waiting").arg(outcome.waiting));
+  HistoryServerStatus->show();
 }
 
 void TFrmMain::WaitForHistory() {
@@ -494,7 +520,9 @@ void TFrmMain::ShowRecorded(const HistoryRecord& record, const FileStatus& recor
 
 void TFrmMain::RefreshJobIds() {
   std::vector<Job> jobs;
-  if (!LoadJobs(JobFile(context_.HomeDir), jobs).ok) return;
+  // With a shop's server this look-up also brings the home folder's copy up to date.
+  std::string offline;
+  if (!LoadCatalogue(context_.History(), jobs, &offline).ok) return;
   QStringList ids;
   for (const Job& job : jobs) ids << QString::fromStdString(job.id);
   if (auto* model = qobject_cast<QStringListModel*>(JobIDEdit->completer()->model())) model->setStringList(ids);

@@ -18,6 +18,7 @@
 #include "capture/v4l2_camera.h"
 #include "capture/video_capture.h"
 #include "measure/calibration_file.h"
+#include "platform/file_names.h"
 #include "platform/program_folder.h"
 #include "report/report_composer.h"
 #include "ui/sound.h"
@@ -30,6 +31,11 @@ VeldraProgram::VeldraProgram(const ProgramOptions& options, UserDialogs& dialogs
   context_.manualFolder = ManualFolderOf(options.programFile);
   openFile_ = options.openFile;
   context_.dialogs = &dialogs;
+  if (const FileStatus chosen = ChooseHistoryServer(options.historyServer, FindPathIgnoringCase(options.home, "VELDRAQX.INI"),
+                                                    context_.historyServer);
+      !chosen.ok) {
+    context_.historyServerRefused = chosen.message;
+  }
   context_.state.Units = 25.4;
   SetSoundFolder(context_.programFolder);
 

@@ -4,6 +4,7 @@
 // their fixed order, each living until the end.
 
 #include <filesystem>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,7 @@ struct ProgramOptions {
   std::string cameraFolder = "/dev";    // where V4L2 cameras are looked for
   std::string cameraNode;               // only this node of the folder ("video2"), when given
   std::filesystem::path openFile;       // a tool image to load and show once started, or empty
+  std::optional<std::string> historyServer;  // --history-db: the shop's shared history
 };
 
 class VeldraProgram {

@@ -87,6 +87,18 @@ void PrintTable(const MedianReporter& reporter) {
   if (record > 0 && insert > 0) {
     std::printf("recording a measurement: %.2f ms, %.2fx one plain INSERT of the same row\n", record, record / insert);
   }
+  const double shared = reporter.MedianOf("RecordOnSharedServer");
+  const double gauge = reporter.MedianOf("RecordInGaugeFile");
+  if (shared > 0 && gauge > 0) {
+    std::printf("recording on the shop's server: %.2f ms, %.2fx recording in the gauge's file alone (%.2f ms)\n",
+                shared, shared / gauge, gauge);
+  }
+  if (const double connecting = reporter.MedianOf("RecordOnSharedServerConnecting"); connecting > 0 && gauge > 0) {
+    std::printf("  the same connecting for it (as vqx does): %.2f ms, %.2fx\n", connecting, connecting / gauge);
+  }
+  if (const double send = reporter.MedianOf("Send10000Unsent"); send > 0) {
+    std::printf("sending 10 000 waiting records: %.2f s, %.3f ms a record\n", send / 1000, send / 10000);
+  }
   const double total = reporter.MedianOf(kTotal);
   if (total > 0 && baseline > 0) {
     std::printf("post-scan total: %.1f ms, %.2fx the copy of the 14 frames\n", total, total / baseline);

@@ -46,7 +46,7 @@ TCalibFrm::TCalibFrm(AppContext& context, TFrmPreview* camera, std::function<int
                                                 [this](const std::string& pdf) { ShowReport(pdf); });
   station_ = std::make_unique<CalibrationStation>(context_.state, context_.pictures, *panel_, context_.HomeDir,
                                                   context_.cf_inifile);
-  station_->RecordCaptures();
+  station_->RecordCaptures(context_.historyServer);
 
   CalibratePages = new QTabWidget(this);
   CalibratePages->setObjectName("CalibratePages");

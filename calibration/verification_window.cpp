@@ -47,7 +47,7 @@ TFrmVerify::TFrmVerify(AppContext& context, TFrmPreview* camera, std::function<c
   panel_ = std::make_unique<WindowStationPanel>(context_, this, camera, kToVerification,
                                                 [this](const std::string& pdf) { ShowReport(pdf); });
   station_ = std::make_unique<VerificationStation>(context_.state, context_.pictures, *panel_, context_.cf_inifile);
-  station_->RecordCapturesIn(context_.HomeDir);
+  station_->RecordCapturesIn(context_.History());
 
   auto* left = new QVBoxLayout;
   left->addWidget(BuildPictures(), 1);

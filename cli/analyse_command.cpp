@@ -13,7 +13,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: vqx analyse FILE... [--cal INI] [--material steel|bevel|pertinax] [--level L]\n"
-    "                   [--home DIR] [--job ID] [--record] [--json | --json-lines] [--save FILE.CRY|FILE.jpg]\n"
+    "                   [--home DIR] [--job ID] [--record [--history-db URL]] [--json | --json-lines] [--save FILE.CRY|FILE.jpg]\n"
     "  Measures tool images (.CRY) again from the profile in their last row.\n"
     "  --cal INI      calibration and display settings (units, digits, show flags,\n"
     "                 level, fibre) of this settings or device file; without it the\n"
@@ -27,6 +27,10 @@ constexpr const char* kUsage =
     "                 gauge's uncertainty: OK, NOT OK or NOT DECIDABLE (vqx jobs)\n"
     "  --record       records the measurement in the history of the home folder\n"
     "                 (VELDRAQXHISTORY.sqlite, its tool image under History/; vqx history)\n"
+    "                 and sends it to the shop's shared history when one is named\n"
+    "  --history-db URL  the shop's shared history, postgresql://user@host/db (default:\n"
+    "                 HISTORYDB of VELDRAQX.INI); the password from ~/.pgpass or PGPASSWORD.\n"
+    "                 Unreachable, the record waits in the home folder (\"history offline\")\n"
     "  --json         one JSON array with an object per file (failed files with \"error\")\n"
     "  --json-lines   one JSON object per line, each printed as soon as its file is measured\n"
     "  --save FILE    with one input file: the tool image again (.CRY) or a JPEG of\n"
@@ -39,7 +43,7 @@ constexpr const char* kUsage =
 int AnalyseCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   ParsedArguments parsed;
   std::string error;
-  if (!ParseArguments(args, {"--cal", "--material", "--level", "--save", "--home", "--job"},
+  if (!ParseArguments(args, {"--cal", "--material", "--level", "--save", "--home", "--job", "--history-db"},
                       {"--json", "--json-lines", "--record", "--help"}, parsed, error)) {
     PrintError(err, "analyse", error + " (try vqx analyse --help)");
     return 2;
@@ -58,6 +62,9 @@ int AnalyseCommand(const std::vector<std::string>& args, std::FILE* out, std::FI
     } else {
       SaveKindOf(*save, saveKind, error);
     }
+  }
+  if (HistoryPlace place("."); error.empty() && parsed.Has("--record")) {
+    if (const FileStatus chosen = HistoryPlaceOf(parsed, place); !chosen.ok) error = chosen.message;
   }
   if (!error.empty()) {
     PrintError(err, "analyse", error + " (try vqx analyse --help)");
@@ -93,7 +100,9 @@ int AnalyseCommand(const std::vector<std::string>& args, std::FILE* out, std::FI
       if (job) report.judgement = JudgeMeasurement(*job, report.numbers);
       if (parsed.Has("--record")) {
         long long id = 0;
-        const FileStatus recorded = RecordReport(parsed, report, setup.state, setup.material, images.iBild, id);
+        std::string offline;
+        const FileStatus recorded = RecordReport(parsed, report, setup.state, setup.material, images.iBild, id, offline);
+        if (!offline.empty()) PrintError(err, "analyse", offline);
         if (recorded.ok) {
           report.recordId = id;
         } else {

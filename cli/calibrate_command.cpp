@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "cli/history_records.h"
 #include "cli/command_output.h"
 #include "cli/commands.h"
 #include "cli/console_panel.h"
@@ -80,7 +81,7 @@ public:
     loaded_ = LoadStationState(fileInUse_, setup_.state);
     serialGiven_ = serial >= 0;
     station_.controls.SNEdit = serialGiven_ ? std::to_string(serial) : setup_.state.SNEditText;
-    station_.RecordCaptures();
+    station_.RecordCaptures(HistoryServerOfHome(home));
   }
 
   // The whole calibration; the exit code of the command.

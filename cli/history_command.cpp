@@ -13,6 +13,8 @@
 #include "history/gauge_study.h"
 #include "history/history.h"
 #include "history/history_export.h"
+#include "history/shared_history.h"
+#include "cli/history_records.h"
 #include "measure/job_catalogue.h"
 #include "measure/numbers.h"
 #include "platform/atomic_file.h"
@@ -21,10 +23,13 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: vqx history [--home DIR] [--job ID] [--since ISO] [--until ISO] [--serial N] [--verdict V]\n"
-    "                   [--purpose P] [--json | --csv | --dfq FILE]\n"
+    "                   [--purpose P] [--history-db URL] [--json | --csv | --dfq FILE]\n"
     "       vqx history --studies [--home DIR] [--serial N] [--since ISO] [--until ISO] [--json]\n"
+    "       vqx history --sync [--home DIR] [--history-db URL]\n"
     "  The measurements recorded in VELDRAQXHISTORY.sqlite of the home folder (default: the\n"
-    "  working folder), oldest first: one line each, or\n"
+    "  working folder), or in the shop's shared history when --history-db or the key\n"
+    "  HISTORYDB of VELDRAQX.INI names one (postgresql://user@host/db; the password from\n"
+    "  ~/.pgpass or PGPASSWORD), oldest first: one line each, or\n"
     "  --json        an array of records (numbers in mm and degrees, verdict null without a job)\n"
     "  --csv         RFC 4180 with a header row (UTF-8, ISO 8601 times, numbers with a point)\n"
     "  --dfq FILE    the records of --job as a Q-DAS DFQ file (AQDEF K-field form)\n"
@@ -33,7 +38,12 @@ constexpr const char* kUsage =
     "  --studies     the type-1 gauge study of each verification, oldest first: per depth and\n"
     "                width n, reference, mean, s, bias, Cg and Cgk, and whether the gauge is\n"
     "                capable (Cg and Cgk at least 1.33)\n"
-    "  Exit codes: 0 done, 2 usage error, 3 the history could not be read or the file written.\n";
+    "  --sync        sends the records that wait in the home folder's file (made while the\n"
+    "                shared history could not be reached) in their order, and says how many\n"
+    "  While the shared history cannot be reached, the home folder's file is read and\n"
+    "  \"history offline\" is said on the error output.\n"
+    "  Exit codes: 0 done, 2 usage error, 3 the history could not be read or the file written\n"
+    "  (--sync: the shared history could not be reached; the records keep waiting).\n";
 
 constexpr const char* kPurposes[] = {"measurement", "series", "calibration", "verification"};
 
@@ -176,7 +186,7 @@ std::string Line(const HistoryRecord& r) {
 
 // A date alone is the whole day.
 
-int Studies(const HistoryDb& db, const HistoryFilter& filter, bool json, std::FILE* out, std::FILE* err) {
+int Studies(const HistoryStore& db, const HistoryFilter& filter, bool json, std::FILE* out, std::FILE* err) {
   std::vector<GaugeStudy> studies;
   if (const FileStatus read = ReadGaugeStudies(db, filter, studies); !read.ok) {
     PrintError(err, "history", read.message);
@@ -194,13 +204,30 @@ int Studies(const HistoryDb& db, const HistoryFilter& filter, bool json, std::FI
   return FlushResults(out, err, "history") ? 0 : 3;
 }
 
+int Sync(const HistoryPlace& place, std::FILE* out, std::FILE* err) {
+  if (place.server.empty()) {
+    PrintError(err, "history", "--sync needs a shared history: --history-db URL or the key HISTORYDB of VELDRAQX.INI");
+    return 2;
+  }
+  const SyncOutcome sync = SyncHistory(place);
+  if (!sync.status.ok) {
+    PrintError(err, "history", sync.sent > 0 ? std::to_string(sync.sent) + " sent, then " + OfflineText(sync, place.home)
+                                             : OfflineText(sync, place.home));
+    return 3;
+  }
+  std::fprintf(out, "%lld %s sent to %s", sync.sent, sync.sent == 1 ? "record" : "records", place.server.c_str());
+  if (sync.repeated > 0) std::fprintf(out, " (%lld more the server held already)", sync.repeated);
+  std::fputs("\n", out);
+  return FlushResults(out, err, "history") ? 0 : 3;
+}
+
 }  // namespace
 
 int HistoryCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   ParsedArguments parsed;
   std::string error;
-  if (!ParseArguments(args, {"--home", "--job", "--since", "--until", "--serial", "--verdict", "--purpose", "--dfq"},
-                      {"--json", "--csv", "--studies", "--help"}, parsed, error)) {
+  if (!ParseArguments(args, {"--home", "--job", "--since", "--until", "--serial", "--verdict", "--purpose", "--dfq", "--history-db"},
+                      {"--json", "--csv", "--studies", "--sync", "--help"}, parsed, error)) {
     PrintError(err, "history", error + " (try vqx history --help)");
     return 2;
   }
@@ -221,16 +248,31 @@ int HistoryCommand(const std::vector<std::string>& args, std::FILE* out, std::FI
     }
     if (parsed.Has("--csv")) error = "--studies takes no --csv";
   }
+  if (parsed.Has("--sync")) {
+    for (const char* other : {"--job", "--since", "--until", "--serial", "--verdict", "--purpose", "--dfq"}) {
+      if (parsed.Option(other)) error = std::string("--sync takes no ") + other;
+    }
+    for (const char* other : {"--json", "--csv", "--studies"}) {
+      if (parsed.Has(other)) error = std::string("--sync takes no ") + other;
+    }
+  }
   if (!parsed.positional.empty()) error = "unexpected argument '" + parsed.positional.front() + "'";
+  HistoryPlace place(".");
+  if (const FileStatus chosen = HistoryPlaceOf(parsed, place); error.empty() && !chosen.ok) error = chosen.message;
   if (!error.empty()) {
     PrintError(err, "history", error + " (try vqx history --help)");
     return 2;
   }
-  const std::filesystem::path home = parsed.Option("--home") ? *parsed.Option("--home") : ".";
-  std::unique_ptr<HistoryDb> db;
-  if (const FileStatus opened = HistoryDb::Open(home, db, false); !opened.ok) {
-    PrintError(err, "history", opened.message);
+  if (parsed.Has("--sync")) return Sync(place, out, err);
+  std::unique_ptr<HistoryStore> db;
+  std::string offline;
+  if (const FileStatus opened = OpenHistory(place, db, false, &offline); !opened.ok) {
+    PrintError(err, "history", offline.empty() ? opened.message : "history offline: " + offline + "; " + opened.message);
     return 3;
+  }
+  if (!offline.empty()) {
+    PrintError(err, "history", "history offline: " + offline + "; the records of " +
+                                   QuotedPath(place.home / std::string(kHistoryFileName)) + " follow");
   }
   HistoryFilter filter;
   filter.jobId = parsed.Option("--job");
@@ -247,7 +289,7 @@ int HistoryCommand(const std::vector<std::string>& args, std::FILE* out, std::FI
   }
   if (const auto dfq = parsed.Option("--dfq")) {
     std::vector<Job> jobs;
-    const FileStatus loaded = LoadJobs(JobFile(home), jobs);
+    const FileStatus loaded = LoadCatalogue(place, jobs, &offline);
     if (!loaded.ok) PrintError(err, "history", loaded.message + "; the DFQ file has no nominal or limits");
     const FileStatus written = WriteFileAtomically(*dfq, HistoryDfq(*parsed.Option("--job"), FindJob(jobs, *parsed.Option("--job")), records));
     if (!written.ok) {

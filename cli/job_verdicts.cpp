@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "cli/history_records.h"
 #include "measure/numbers.h"
 #include "platform/file_names.h"
 
@@ -24,6 +25,19 @@ bool PrepareJob(const ParsedArguments& parsed, const MeasureState& state, std::o
   context.reset();
   const auto id = parsed.Option("--job");
   if (!id) return true;
+  // With a shop's server the home folder's catalogue is the copy of its last
+  // look-up: brought up to date here, read as it is while the server is away.
+  HistoryPlace place(HomeOf(parsed));
+  if (const FileStatus chosen = HistoryPlaceOf(parsed, place); !chosen.ok) {
+    error = chosen.message;
+    exitCode = 2;
+    return false;
+  }
+  if (!place.server.empty()) {
+    std::vector<Job> jobs;
+    std::string offline;
+    LoadCatalogue(place, jobs, &offline);
+  }
   const auto cal = parsed.Option("--cal");
   JobContext found;
   FileStatus status;

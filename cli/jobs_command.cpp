@@ -10,6 +10,8 @@
 #include "cli/command_output.h"
 #include "cli/commands.h"
 #include "cli/json_writer.h"
+#include "cli/history_records.h"
+#include "history/shared_history.h"
 #include "measure/job_catalogue.h"
 #include "measure/material.h"
 #include "measure/numbers.h"
@@ -19,14 +21,17 @@ namespace {
 constexpr const char* kUsage =
     "usage: vqx jobs add ID --depth MM --width MM [--depth-tol MM | --depth-min MM --depth-max MM]\n"
     "                [--width-tol MM | --width-min MM --width-max MM] [--angle DEG [--angle-tol DEG]]\n"
-    "                [--material steel|bevel|pertinax] [--note TEXT] [--home DIR]\n"
-    "       vqx jobs list [--json] [--home DIR]\n"
-    "       vqx jobs remove ID [--home DIR]\n"
+    "                [--material steel|bevel|pertinax] [--note TEXT] [--home DIR] [--history-db URL]\n"
+    "       vqx jobs list [--json] [--home DIR] [--history-db URL]\n"
+    "       vqx jobs remove ID [--home DIR] [--history-db URL]\n"
     "  The jobs of the home folder (default: the working folder), kept in VELDRAQXJOBS.INI:\n"
     "  for each JOB ID the nominal depth and width of its channel with their limits, the\n"
     "  opening angle, the material and a note. add replaces a job of the same ID. A\n"
     "  tolerance --depth-tol T is the limits nominal - T .. nominal + T; either limit of\n"
     "  --depth-min/--depth-max alone is a one-sided tolerance.\n"
+    "  With a shared history (--history-db URL or the key HISTORYDB of VELDRAQX.INI) the\n"
+    "  catalogue is the shop's, on its server, and VELDRAQXJOBS.INI its copy for look-ups\n"
+    "  while the server cannot be reached; add and remove need the server.\n"
     "  Exit codes: 0 done, 1 no such job (remove), 2 usage error, 3 the catalogue could not\n"
     "  be read or written.\n";
 
@@ -121,7 +126,7 @@ int JobsCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE*
   const bool parsedOk =
       ParseArguments(args,
                      {"--home", "--depth", "--width", "--depth-tol", "--depth-min", "--depth-max", "--width-tol",
-                      "--width-min", "--width-max", "--angle", "--angle-tol", "--material", "--note"},
+                      "--width-min", "--width-max", "--angle", "--angle-tol", "--material", "--note", "--history-db"},
                      {"--json", "--help"}, parsed, error);
   if (parsedOk && parsed.Has("--help")) {
     std::fputs(kUsage, out);
@@ -140,11 +145,19 @@ int JobsCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE*
     return 2;
   }
   const std::filesystem::path home = Home(parsed);
+  HistoryPlace place(home);
+  if (const FileStatus chosen = HistoryPlaceOf(parsed, place); !chosen.ok) {
+    PrintError(err, "jobs", chosen.message);
+    return 2;
+  }
   std::vector<Job> jobs;
-  if (const FileStatus loaded = LoadJobs(JobFile(home), jobs); !loaded.ok) {
-    PrintError(err, "jobs", loaded.message);
+  std::string offline;
+  if (const FileStatus loaded = LoadCatalogue(place, jobs, action == "list" ? &offline : nullptr); !loaded.ok) {
+    const bool change = action != "list" && !place.server.empty();
+    PrintError(err, "jobs", loaded.message + (change ? "; the shared job catalogue is changed only while its server can be reached" : ""));
     return 3;
   }
+  if (!offline.empty()) PrintError(err, "jobs", "history offline: " + offline + "; the copy in " + QuotedPath(JobFile(home)) + " follows");
   if (action == "list") {
     if (parsed.Has("--json")) {
       JsonWriter json;
@@ -161,7 +174,7 @@ int JobsCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE*
   if (action == "remove") {
     const Job* found = FindJob(jobs, id);
     if (!found) {
-      PrintError(err, "jobs", "no job \"" + id + "\" in " + QuotedPath(JobFile(home)));
+      PrintError(err, "jobs", "no job \"" + id + "\" in " + (place.server.empty() ? QuotedPath(JobFile(home)) : "the shared job catalogue " + place.server));
       return 1;
     }
     jobs.erase(jobs.begin() + (found - jobs.data()));
@@ -204,7 +217,7 @@ int JobsCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE*
       jobs.push_back(job);
     }
   }
-  if (const FileStatus saved = SaveJobs(home, "vqx jobs", jobs); !saved.ok) {
+  if (const FileStatus saved = SaveCatalogue(place, "vqx jobs", jobs); !saved.ok) {
     PrintError(err, "jobs", saved.message);
     return 3;
   }

@@ -61,6 +61,8 @@ bool PrepareSetup(const ParsedArguments& args, MeasurementSetup& setup, std::str
       exitCode = 3;
       return false;
     }
+    // The gauge a record of the history names.
+    setup.state.SNEditText = settings.Serial;
   }
   exitCode = 2;
   ApplySettings(settings, setup.state);

@@ -17,10 +17,10 @@ namespace {
 constexpr const char* kUsage =
     "usage: vqx scan --simulate [--shape flat|trapezoid|v|round] [--depth MM] [--width MM]\n"
     "                [--angle DEG] [--radius MM] [--material steel|bevel|pertinax] [--cal INI]\n"
-    "                [--level L] [--home DIR] [--job ID] [--record] [--seed N] [--save FILE.CRY|FILE.jpg]\n"
+    "                [--level L] [--home DIR] [--job ID] [--record [--history-db URL]] [--seed N] [--save FILE.CRY|FILE.jpg]\n"
     "                [--json | --json-lines]\n"
     "       vqx scan --camera DEV [--now] [--wait SECONDS] [--material M] [--cal INI] [--level L]\n"
-    "                [--home DIR] [--job ID] [--record] [--save FILE.CRY|FILE.jpg] [--json | --json-lines]\n"
+    "                [--home DIR] [--job ID] [--record [--history-db URL]] [--save FILE.CRY|FILE.jpg] [--json | --json-lines]\n"
     "  Takes a whole scan with the simulated gauge (live picture, key press, 14-frame\n"
     "  series, combination, analysis) and prints the result beside the sample's truth\n"
     "  and the error of each value.\n"
@@ -46,6 +46,10 @@ constexpr const char* kUsage =
     "                 gauge's uncertainty: OK, NOT OK or NOT DECIDABLE (vqx jobs)\n"
     "  --record       records the measurement in the history of the home folder\n"
     "                 (VELDRAQXHISTORY.sqlite, its tool image under History/; vqx history)\n"
+    "                 and sends it to the shop's shared history when one is named\n"
+    "  --history-db URL  the shop's shared history, postgresql://user@host/db (default:\n"
+    "                 HISTORYDB of VELDRAQX.INI); the password from ~/.pgpass or PGPASSWORD.\n"
+    "                 Unreachable, the record waits in the home folder (\"history offline\")\n"
     "  --seed N       sensor noise seed, a whole number 0..4294967295 (default 1)\n"
     "  --save FILE    the tool image of the scan (.CRY) or a JPEG of the result picture (.jpg)\n"
     "  --json         the result as a JSON object, with \"truth\" (--json-lines: the same)\n"
@@ -130,7 +134,7 @@ int ScanCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE*
   std::string error;
   const bool parsedOk =
       ParseArguments(args, {"--shape", "--depth", "--width", "--angle", "--radius", "--material", "--cal", "--level",
-                            "--seed", "--save", "--home", "--job", "--camera", "--wait"},
+                            "--seed", "--save", "--home", "--job", "--camera", "--wait", "--history-db"},
                      {"--simulate", "--json", "--json-lines", "--record", "--help", "--now"}, parsed, error);
   if (parsedOk && parsed.Has("--help")) {
     std::fputs(kUsage, out);
@@ -183,6 +187,9 @@ int ScanCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE*
   SaveKind saveKind = SaveKind::ToolImage;
   const auto save = parsed.Option("--save");
   if (error.empty() && save) SaveKindOf(*save, saveKind, error);
+  if (HistoryPlace place("."); error.empty() && parsed.Has("--record")) {
+    if (const FileStatus chosen = HistoryPlaceOf(parsed, place); !chosen.ok) error = chosen.message;
+  }
   if (!error.empty()) {
     PrintError(err, "scan", error + " (try vqx scan --help)");
     return 2;
@@ -237,7 +244,9 @@ int ScanCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE*
   bool unrecorded = false;
   if (parsed.Has("--record")) {
     long long id = 0;
-    const FileStatus recorded = RecordReport(parsed, report, setup.state, setup.material, scan.image, id);
+    std::string offline;
+    const FileStatus recorded = RecordReport(parsed, report, setup.state, setup.material, scan.image, id, offline);
+    if (!offline.empty()) PrintError(err, "scan", offline);
     if (recorded.ok) {
       report.recordId = id;
     } else {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <system_error>
 
+#include "cli/history_records.h"
 #include "cli/command_output.h"
 #include "cli/commands.h"
 #include "cli/console_panel.h"
@@ -76,7 +77,7 @@ public:
         output_(json, out) {
     loaded_ = LoadStationState(home / kSettingsFileName, setup_.state);
     serial_ = GetSerial(setup_.state);
-    station_.RecordCapturesIn(home);
+    station_.RecordCapturesIn(HistoryPlace(home, HistoryServerOfHome(home)));
   }
 
   // `captures` of the target (the edits, or the depth and width given); the

@@ -77,7 +77,7 @@ std::vector<GaugeStudy> GaugeStudies(const std::vector<HistoryRecord>& records) 
   return studies;
 }
 
-FileStatus ReadGaugeStudies(const HistoryDb& db, HistoryFilter filter, std::vector<GaugeStudy>& studies) {
+FileStatus ReadGaugeStudies(const HistoryStore& db, HistoryFilter filter, std::vector<GaugeStudy>& studies) {
   filter.purpose = "verification";
   std::vector<HistoryRecord> records;
   if (FileStatus read = db.Query(filter, records); !read.ok) return read;

@@ -56,4 +56,4 @@ std::vector<GaugeStudy> GaugeStudies(const std::vector<HistoryRecord>& records);
 // The studies of the verification captures recorded in `db` that `filter`
 // selects (its purpose is set to "verification"), oldest first: of one gauge
 // with filter.serial.
-FileStatus ReadGaugeStudies(const HistoryDb& db, HistoryFilter filter, std::vector<GaugeStudy>& studies);
+FileStatus ReadGaugeStudies(const HistoryStore& db, HistoryFilter filter, std::vector<GaugeStudy>& studies);

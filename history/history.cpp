@@ -1,49 +1,20 @@
 #include "history/history.h"
 
 #include <sqlite3.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <utility>
 
+#include "history/history_schema.h"
+
 namespace {
-
-// The columns of a record, in the order of every statement below.
-constexpr const char* kColumns =
-    "time, purpose, serial, calibration_file, calibration_time, pixel_per_inch, z_factor, lut, job_id, material, "
-    "level, fibre, depth_mm, width_mm, radius_mm, open_deg, alpha_v_deg, depth_text, width_text, radius_text, "
-    "open_text, units, shape, level_ok, verdict, depth_verdict, width_verdict, depth_u, width_u, image, session, "
-    "reference_depth_mm, reference_width_mm, tolerance_depth_mm, tolerance_width_mm";
-constexpr int kColumnCount = 35;
-
-// Schema 1, from an empty database.
-constexpr const char* kSchema1 =
-    "CREATE TABLE measurements (id INTEGER PRIMARY KEY, time TEXT NOT NULL, purpose TEXT NOT NULL, serial TEXT, "
-    "calibration_file TEXT, calibration_time TEXT, pixel_per_inch REAL, z_factor REAL, lut TEXT, job_id TEXT, "
-    "material TEXT, level REAL, fibre REAL, depth_mm REAL, width_mm REAL, radius_mm REAL, open_deg REAL, "
-    "alpha_v_deg REAL, depth_text TEXT, width_text TEXT, radius_text TEXT, open_text TEXT, units TEXT, "
-    "shape INTEGER, level_ok INTEGER, verdict TEXT, depth_verdict TEXT, width_verdict TEXT, depth_u REAL, "
-    "width_u REAL, image TEXT);"
-    "CREATE INDEX measurements_time ON measurements (time);"
-    "CREATE INDEX measurements_job ON measurements (job_id COLLATE NOCASE, time);";
-
-// Schema 2: the captures of calibrations and verifications, with what they
-// were measured against; the purpose indexed for the gauge's verifications.
-constexpr const char* kSchema2 =
-    "ALTER TABLE measurements ADD COLUMN session TEXT;"
-    "ALTER TABLE measurements ADD COLUMN reference_depth_mm REAL;"
-    "ALTER TABLE measurements ADD COLUMN reference_width_mm REAL;"
-    "ALTER TABLE measurements ADD COLUMN tolerance_depth_mm REAL;"
-    "ALTER TABLE measurements ADD COLUMN tolerance_width_mm REAL;"
-    "CREATE INDEX measurements_purpose ON measurements (purpose, serial, time);";
-
-// The migrations: step i brings a database of version i to version i + 1.
-constexpr const char* kMigrations[] = {kSchema1, kSchema2};
-static_assert(std::size(kMigrations) == kHistorySchemaVersion);
 
 class Statement {
 public:
@@ -119,6 +90,26 @@ std::string Iso8601(std::time_t t) {
 std::string DayStart(const std::string& date) { return date.size() == 10 ? date + "T00:00:00" : date; }
 std::string DayEnd(const std::string& date) { return date.size() == 10 ? date + "T23:59:59~" : date; }
 
+std::string NewRecordUid() {
+  unsigned char bytes[16] = {};
+  std::size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n > 0) got += static_cast<std::size_t>(n);
+    else if (errno != EINTR) std::abort();  // the kernel always has random bytes for getrandom
+  }
+  bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);  // version 4
+  bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);  // variant 1
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string uid;
+  for (int k = 0; k < 16; ++k) {
+    if (k == 4 || k == 6 || k == 8 || k == 10) uid += '-';
+    uid += kHex[bytes[k] >> 4];
+    uid += kHex[bytes[k] & 0x0F];
+  }
+  return uid;
+}
+
 std::string NowIso8601() { return Iso8601(std::time(nullptr)); }
 
 std::string FileTimeIso8601(const std::filesystem::path& file) {
@@ -172,7 +163,7 @@ FileStatus HistoryDb::Open(const std::filesystem::path& home, std::unique_ptr<Hi
       return opening->Failure("Cannot read the measurement history");
     }
     for (int v = sqlite3_column_int(again.get(), 0); v < kHistorySchemaVersion; ++v) {
-      if (!Execute(handle, kMigrations[v]) ||
+      if (!Execute(handle, kHistoryMigrations[v].sqlite) ||
           !Execute(handle, ("PRAGMA user_version=" + std::to_string(v + 1)).c_str())) {
         FileStatus failed = opening->Failure("Cannot update the measurement history");
         Execute(handle, "ROLLBACK");
@@ -191,10 +182,18 @@ FileStatus HistoryDb::Open(const std::filesystem::path& home, std::unique_ptr<Hi
 
 HistoryDb::~HistoryDb() { sqlite3_close_v2(db_); }
 
-FileStatus HistoryDb::Record(HistoryRecord& r) {
+std::string HistoryDb::Name() const { return QuotedPath(file_); }
+
+FileStatus HistoryDb::Record(HistoryRecord& record) { return Insert(record, false); }
+
+FileStatus HistoryDb::RecordUnsent(HistoryRecord& record) { return Insert(record, true); }
+
+FileStatus HistoryDb::Insert(HistoryRecord& r, bool unsent) {
+  if (r.uid.empty()) r.uid = NewRecordUid();
   std::string placeholders;
-  for (int i = 0; i < kColumnCount; ++i) placeholders += i ? ", ?" : "?";
-  Statement insert(db_, std::string("INSERT INTO measurements (") + kColumns + ") VALUES (" + placeholders + ")");
+  for (int i = 0; i < kHistoryColumnCount; ++i) placeholders += i ? ", ?" : "?";
+  Statement insert(db_, std::string("INSERT INTO measurements (") + kHistoryColumns + ", unsent) VALUES (" +
+                            placeholders + ", ?)");
   if (!insert.Ok()) return Failure("Cannot record the measurement in");
   int i = 0;
   insert.Text(++i, r.time);
@@ -224,6 +223,8 @@ FileStatus HistoryDb::Record(HistoryRecord& r) {
        {r.referenceDepthMm, r.referenceWidthMm, r.toleranceDepthMm, r.toleranceWidthMm}) {
     insert.Real(++i, v);
   }
+  insert.Text(++i, r.uid);
+  insert.Integer(++i, unsent ? 1 : 0);
   if (sqlite3_step(insert.get()) != SQLITE_DONE) return Failure("Cannot record the measurement in");
   r.id = sqlite3_last_insert_rowid(db_);
   return FileStatus::Success();
@@ -288,6 +289,7 @@ HistoryRecord ReadRecord(const Statement& select) {
        {&r.referenceDepthMm, &r.referenceWidthMm, &r.toleranceDepthMm, &r.toleranceWidthMm}) {
     *v = select.OptionalReal(i++);
   }
+  r.uid = select.TextAt(i++);
   return r;
 }
 
@@ -296,7 +298,7 @@ HistoryRecord ReadRecord(const Statement& select) {
 FileStatus HistoryDb::Query(const HistoryFilter& filter, std::vector<HistoryRecord>& records, long long offset,
                             long long limit) const {
   const Where where = Condition(filter);
-  Statement select(db_, std::string("SELECT id, ") + kColumns + " FROM measurements" + where.sql +
+  Statement select(db_, std::string("SELECT id, ") + kHistoryColumns + " FROM measurements" + where.sql +
                             " ORDER BY time, id LIMIT " + std::to_string(limit) + " OFFSET " +
                             std::to_string(std::max(0LL, offset)));
   if (!select.Ok()) return Failure("Cannot read the measurement history");
@@ -339,4 +341,38 @@ FileStatus HistoryDb::Values(const HistoryFilter& filter, HistoryValues& values)
   if (step != SQLITE_DONE) return Failure("Cannot read the measurement history");
   values = std::move(read);
   return FileStatus::Success();
+}
+
+FileStatus HistoryDb::Unsent(std::vector<HistoryRecord>& records, long long limit) const {
+  Statement select(db_, std::string("SELECT id, ") + kHistoryColumns +
+                            " FROM measurements WHERE unsent = 1 ORDER BY id LIMIT " + std::to_string(limit));
+  if (!select.Ok()) return Failure("Cannot read the measurement history");
+  std::vector<HistoryRecord> read;
+  int step = SQLITE_ROW;
+  while ((step = sqlite3_step(select.get())) == SQLITE_ROW) read.push_back(ReadRecord(select));
+  if (step != SQLITE_DONE) return Failure("Cannot read the measurement history");
+  records = std::move(read);
+  return FileStatus::Success();
+}
+
+FileStatus HistoryDb::CountUnsent(long long& count) const {
+  Statement select(db_, "SELECT COUNT(*) FROM measurements WHERE unsent = 1");
+  if (!select.Ok() || sqlite3_step(select.get()) != SQLITE_ROW) return Failure("Cannot read the measurement history");
+  count = sqlite3_column_int64(select.get(), 0);
+  return FileStatus::Success();
+}
+
+FileStatus HistoryDb::MarkSent(const std::vector<long long>& ids) {
+  if (!Execute(db_, "BEGIN IMMEDIATE")) return Failure("Cannot update the measurement history");
+  Statement mark(db_, "UPDATE measurements SET unsent = 0 WHERE id = ?");
+  bool ok = mark.Ok();
+  for (std::size_t k = 0; ok && k < ids.size(); ++k) {
+    mark.Integer(1, ids[k]);
+    ok = sqlite3_step(mark.get()) == SQLITE_DONE;
+    sqlite3_reset(mark.get());
+  }
+  if (ok && Execute(db_, "COMMIT")) return FileStatus::Success();
+  FileStatus failed = Failure("Cannot update the measurement history");
+  Execute(db_, "ROLLBACK");
+  return failed;
 }

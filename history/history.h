@@ -20,11 +20,16 @@
 #include "platform/file_status.h"
 
 inline constexpr std::string_view kHistoryFileName = "VELDRAQXHISTORY.sqlite";
-// The schema this program writes; older ones are migrated on opening.
-inline constexpr int kHistorySchemaVersion = 2;
+// The schema this program writes; older ones are migrated on opening. The
+// shared history on a PostgreSQL server (history/history_server.h) follows the
+// same versions.
+inline constexpr int kHistorySchemaVersion = 3;
 
 struct HistoryRecord {
-  long long id = 0;             // given by Record
+  long long id = 0;             // given by Record, by the database that holds it
+  // Made where the record was measured ("NewRecordUid"), the same in the
+  // gauge's file and on the shop's server: a record sent twice is kept once.
+  std::string uid;
   std::string time;             // ISO 8601 with offset, "2026-12-11T16:57:03+01:00"
   std::string purpose = "measurement";  // "measurement", "series", "calibration", "verification"
   std::string serial;
@@ -81,7 +86,29 @@ struct HistoryFilter {
   std::optional<std::string> purpose;
 };
 
-class HistoryDb {
+// Where a history is kept: the SQLite file of a home folder or a shop's
+// PostgreSQL server. Both keep the same records and answer the same filters.
+class HistoryStore {
+public:
+  virtual ~HistoryStore() = default;
+  // One record, committed before it returns; its id (and, when empty, its uid) is set.
+  virtual FileStatus Record(HistoryRecord& record) = 0;
+  // The records the filter selects, oldest first; from the `offset`-th on and
+  // at most `limit` of them (all for a negative limit).
+  virtual FileStatus Query(const HistoryFilter& filter, std::vector<HistoryRecord>& records, long long offset = 0,
+                           long long limit = -1) const = 0;
+  // How many records the filter selects.
+  virtual FileStatus Count(const HistoryFilter& filter, long long& count) const = 0;
+  // The measured values of each characteristic of the selected records,
+  // oldest first (records without a value are left out of that one), read
+  // in one pass.
+  virtual FileStatus Values(const HistoryFilter& filter, HistoryValues& values) const = 0;
+  // The store as a user names it: the file, or the server's address.
+  virtual std::string Name() const = 0;
+};
+
+// The history file of a home folder.
+class HistoryDb final : public HistoryStore {
 public:
   // Opens (and when `create`, creates) the history of `home`. Fails with the
   // file and the reason for a damaged file, a newer schema, a database
@@ -92,23 +119,26 @@ public:
   HistoryDb(const HistoryDb&) = delete;
   HistoryDb& operator=(const HistoryDb&) = delete;
 
-  // One record, committed before it returns; its id is set.
-  FileStatus Record(HistoryRecord& record);
-  // The records the filter selects, oldest first; from the `offset`-th on and
-  // at most `limit` of them (all for a negative limit).
+  FileStatus Record(HistoryRecord& record) override;
+  // A record that waits to be sent to the shop's server.
+  FileStatus RecordUnsent(HistoryRecord& record);
   FileStatus Query(const HistoryFilter& filter, std::vector<HistoryRecord>& records, long long offset = 0,
-                   long long limit = -1) const;
-  // How many records the filter selects.
-  FileStatus Count(const HistoryFilter& filter, long long& count) const;
-  // The measured values of each characteristic of the selected records,
-  // oldest first (records without a value are left out of that one), read
-  // in one pass.
-  FileStatus Values(const HistoryFilter& filter, HistoryValues& values) const;
+                   long long limit = -1) const override;
+  FileStatus Count(const HistoryFilter& filter, long long& count) const override;
+  FileStatus Values(const HistoryFilter& filter, HistoryValues& values) const override;
+  std::string Name() const override;
   const std::filesystem::path& File() const { return file_; }
+
+  // The first `limit` records waiting to be sent, in the order they were recorded.
+  FileStatus Unsent(std::vector<HistoryRecord>& records, long long limit) const;
+  FileStatus CountUnsent(long long& count) const;
+  // Marks the records of these ids as sent, all in one commit.
+  FileStatus MarkSent(const std::vector<long long>& ids);
 
 private:
   HistoryDb(struct sqlite3* db, std::filesystem::path file) : db_(db), file_(std::move(file)) {}
   FileStatus Failure(const std::string& what) const;
+  FileStatus Insert(HistoryRecord& record, bool unsent);
 
   struct sqlite3* db_;
   std::filesystem::path file_;
@@ -119,6 +149,10 @@ private:
 // taken as they stand.
 std::string DayStart(const std::string& date);
 std::string DayEnd(const std::string& date);
+
+// A new record uid: 128 random bits from the system in the form of a UUID
+// (version 4), "0b6f1c2e-8d1a-4f7e-9a41-5e2c0d3b7f60".
+std::string NewRecordUid();
 
 // The present moment in ISO 8601 with the local offset.
 std::string NowIso8601();

@@ -4,7 +4,8 @@
 
 #include "history/measurement_record.h"
 
-HistoryRecorder::HistoryRecorder(Done done) : done_(std::move(done)), thread_([this] { Run(); }) {}
+HistoryRecorder::HistoryRecorder(Done done, Sent sent)
+    : done_(std::move(done)), sent_(std::move(sent)), thread_([this] { Run(); }) {}
 
 HistoryRecorder::~HistoryRecorder() {
   {
@@ -15,11 +16,20 @@ HistoryRecorder::~HistoryRecorder() {
   thread_.join();
 }
 
-void HistoryRecorder::Record(std::filesystem::path home, HistoryRecord record, std::optional<Bitmap> image,
+void HistoryRecorder::Record(HistoryPlace place, HistoryRecord record, std::optional<Bitmap> image,
                              std::filesystem::path calibrationFile) {
   {
     std::lock_guard lock(mutex_);
-    queue_.push_back({std::move(home), std::move(record), std::move(image), std::move(calibrationFile)});
+    queue_.push_back({std::move(place), false, std::move(record), std::move(image), std::move(calibrationFile)});
+  }
+  changed_.notify_all();
+}
+
+void HistoryRecorder::Sync(HistoryPlace place) {
+  if (place.server.empty()) return;
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back({std::move(place), true, {}, std::nullopt, {}});
   }
   changed_.notify_all();
 }
@@ -38,11 +48,30 @@ void HistoryRecorder::Run() {
     queue_.pop_front();
     busy_ = true;
     lock.unlock();
-    const FileStatus status =
-        RecordMeasurement(job.home, job.record, job.image ? &*job.image : nullptr, job.calibrationFile);
-    if (done_) done_(job.record, status);
+    if (job.syncOnly) {
+      const SyncOutcome outcome = SyncHistory(job.place, SenderOf(job.place.server));
+      if (outcome.status.ok) {
+        // The look-ups of the window read the copy: brought up to date here, off the window's thread.
+        std::vector<::Job> jobs;
+        LoadCatalogue(job.place, jobs);
+      }
+      if (sent_) sent_(outcome);
+    } else {
+      SyncOutcome outcome;
+      const FileStatus status =
+          RecordMeasurement(job.place, job.record, job.image ? &*job.image : nullptr, job.calibrationFile, &outcome,
+                            SenderOf(job.place.server));
+      if (done_) done_(job.record, status);
+      if (status.ok && !job.place.server.empty() && sent_) sent_(outcome);
+    }
     lock.lock();
     busy_ = false;
     changed_.notify_all();
   }
+}
+
+HistorySender* HistoryRecorder::SenderOf(const std::string& server) {
+  if (server.empty()) return nullptr;
+  if (!sender_ || sender_->Server() != server) sender_ = std::make_unique<HistorySender>(server);
+  return sender_.get();
 }

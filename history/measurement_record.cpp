@@ -86,8 +86,10 @@ HistoryRecord MeasurementRecord(const MeasureState& state, Material material, co
   return r;
 }
 
-FileStatus RecordMeasurement(const std::filesystem::path& home, HistoryRecord& record, const Bitmap* toolImage,
-                             const std::filesystem::path& calibrationFile) {
+FileStatus RecordMeasurement(const HistoryPlace& place, HistoryRecord& record, const Bitmap* toolImage,
+                             const std::filesystem::path& calibrationFile, SyncOutcome* sync,
+                             HistorySender* sender) {
+  const std::filesystem::path& home = place.home;
   std::unique_ptr<HistoryDb> db;
   if (FileStatus opened = HistoryDb::Open(home, db); !opened.ok) return opened;
   const int days = calibrationFile.empty() ? kDefaultHistoryDays
@@ -104,7 +106,7 @@ FileStatus RecordMeasurement(const std::filesystem::path& home, HistoryRecord& r
     if (FileStatus saved = SaveBmpAsPNG(*toolImage, folder / name); !saved.ok) return saved;
     record.image = "History/" + name;
   }
-  const FileStatus recorded = db->Record(record);
+  const FileStatus recorded = RecordInHistory(*db, place.server, record, sync, sender);
   if (!recorded.ok && !record.image.empty()) {
     // No image without its record.
     std::error_code error;

@@ -9,6 +9,7 @@
 
 #include "base/bitmap.h"
 #include "history/history.h"
+#include "history/shared_history.h"
 #include "measure/material.h"
 #include "measure/records.h"
 #include "measure/result_numbers.h"
@@ -31,8 +32,11 @@ HistoryRecord MeasurementRecord(const MeasureState& state, Material material, co
                                 const std::optional<Judgement>& judgement,
                                 const std::filesystem::path& calibrationFile);
 
-// Records `record` in the history of `home`, with `toolImage` kept under
-// History/ (images past the retention are removed first). The message names
-// the database or the image and the reason; the measurement itself stands.
-FileStatus RecordMeasurement(const std::filesystem::path& home, HistoryRecord& record, const Bitmap* toolImage,
-                             const std::filesystem::path& calibrationFile);
+// Records `record` in the history of `place` (RecordInHistory: the home
+// folder's file, and the shop's server when one is named, `sync` telling how
+// sending went), with `toolImage` kept under History/ of the home folder
+// (images past the retention are removed first). The message names the
+// database or the image and the reason; the measurement itself stands.
+FileStatus RecordMeasurement(const HistoryPlace& place, HistoryRecord& record, const Bitmap* toolImage,
+                             const std::filesystem::path& calibrationFile, SyncOutcome* sync = nullptr,
+                             HistorySender* sender = nullptr);

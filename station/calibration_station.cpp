@@ -215,7 +215,9 @@ void CalibrationStation::CalcPPI(double dx, double depth) {
   }
 }
 
-void CalibrationStation::RecordCaptures() { history_ = std::make_unique<CaptureHistory>(home_, "calibration"); }
+void CalibrationStation::RecordCaptures(const std::string& historyServer) {
+  history_ = std::make_unique<CaptureHistory>(HistoryPlace(home_, historyServer), "calibration");
+}
 
 void CalibrationStation::RecordCapture(std::optional<double> depth, std::optional<double> width,
                                        std::optional<double> referenceDepth, std::optional<double> referenceWidth,

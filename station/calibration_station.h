@@ -87,8 +87,9 @@ public:
   // From now on every capture that counts (of the calibration channel and of
   // the linearity page) is recorded in the history of the home folder as a
   // "calibration", with the calibration in memory when it was taken; the
-  // captures from one Refresh to the next share a session.
-  void RecordCaptures();
+  // captures from one Refresh to the next share a session. With the address
+  // of a shop's shared history they wait there to be sent.
+  void RecordCaptures(const std::string& historyServer = {});
   const TCalRef& CalRef() const { return calRef_; }
   int CountH() const { return countH_; }
   int MessCountH() const { return messCountH_; }

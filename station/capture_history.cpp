@@ -12,8 +12,8 @@ std::optional<double> PixelsInMm(const TImgCalibration& calibration, double pixe
   return mm;
 }
 
-CaptureHistory::CaptureHistory(std::filesystem::path home, std::string purpose)
-    : home_(std::move(home)), purpose_(std::move(purpose)) {}
+CaptureHistory::CaptureHistory(HistoryPlace place, std::string purpose)
+    : place_(std::move(place)), purpose_(std::move(purpose)) {}
 
 void CaptureHistory::BeginSession(const std::string& serial) {
   static int sessions = 0;  // several sessions of one process in one second
@@ -24,8 +24,8 @@ void CaptureHistory::Record(HistoryRecord& record, StationPanel& panel) {
   record.purpose = purpose_;
   record.session = session_;
   std::unique_ptr<HistoryDb> db;
-  FileStatus written = HistoryDb::Open(home_, db);
-  if (written.ok) written = db->Record(record);
+  FileStatus written = HistoryDb::Open(place_.home, db);
+  if (written.ok) written = place_.server.empty() ? db->Record(record) : db->RecordUnsent(record);
   if (written.ok) {
     failureShown_ = false;
   } else if (!failureShown_) {

@@ -7,13 +7,16 @@
 //
 // A history that cannot be written never stops the station: the first
 // failure is shown through the panel, later ones only after a record was
-// written again.
+// written again. With a shop's server named, the captures wait in the home
+// folder's file marked unsent and go with the next sending (a capture never
+// waits for the network).
 
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "history/history.h"
+#include "history/shared_history.h"
 #include "measure/records.h"
 #include "station/station_panel.h"
 
@@ -23,8 +26,8 @@ std::optional<double> PixelsInMm(const TImgCalibration& calibration, double pixe
 
 class CaptureHistory {
 public:
-  // Records of `purpose` ("calibration" or "verification") into the history of `home`.
-  CaptureHistory(std::filesystem::path home, std::string purpose);
+  // Records of `purpose` ("calibration" or "verification") into the history of `place`.
+  CaptureHistory(HistoryPlace place, std::string purpose);
 
   // A session of the gauge `serial` begins: the serial, the time and the
   // process, so two programs at one history never share one.
@@ -37,7 +40,7 @@ public:
   void Record(HistoryRecord& record, StationPanel& panel);
 
 private:
-  std::filesystem::path home_;
+  HistoryPlace place_;
   std::string purpose_;
   std::string session_;
   bool failureShown_ = false;

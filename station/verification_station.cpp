@@ -186,8 +186,8 @@ void VerificationStation::SetValues(const Bitmap& rBild) {
   DrawStat();
 }
 
-void VerificationStation::RecordCapturesIn(const std::filesystem::path& home) {
-  history_ = std::make_unique<CaptureHistory>(home, "verification");
+void VerificationStation::RecordCapturesIn(const HistoryPlace& place) {
+  history_ = std::make_unique<CaptureHistory>(place, "verification");
 }
 
 void VerificationStation::RecordCapture(double d, double w, double D, double W) {

@@ -52,10 +52,10 @@ public:
 
   // The settings file in use changes when another device file is chosen.
   void SetFileInUse(std::filesystem::path file) { fileInUse_ = std::move(file); }
-  // From now on every stored capture is recorded in the history of `home`
+  // From now on every stored capture is recorded in the history of `place`
   // as a "verification": the stored captures of one target, from the first
   // after a reset, share a session (a new target starts a new one).
-  void RecordCapturesIn(const std::filesystem::path& home);
+  void RecordCapturesIn(const HistoryPlace& place);
   int hwc() const { return hwc_; }
   const std::array<double, kStoredCaptures + 1>& hl() const { return hl_; }
   const std::array<double, kStoredCaptures + 1>& wl() const { return wl_; }

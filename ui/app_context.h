@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "history/shared_history.h"
 #include "measure/records.h"
 #include "platform/language.h"
 #include "station/station_pictures.h"
@@ -23,6 +24,10 @@ struct AppContext {
   std::filesystem::path programFile;    // the running program, for its version
   std::filesystem::path main_inifile;   // HomeDir/VELDRAQX.INI
   std::filesystem::path cf_inifile;     // the settings file in use
+  // The shop's shared history (--history-db, else HISTORYDB of VELDRAQX.INI),
+  // empty for the home folder's file alone; why a named one is refused.
+  std::string historyServer;
+  std::string historyServerRefused;
   int CALAktive = 0;
   // The report pictures of a calibration or verification.
   StationPictures pictures;
@@ -32,4 +37,5 @@ struct AppContext {
   // (message, exit code 1). False when it was missing and the dialogs did not
   // end the program (tests).
   bool LoadLanguage(const std::string& name);
+  HistoryPlace History() const { return HistoryPlace(HomeDir, historyServer); }
 };

@@ -176,4 +176,22 @@ TEST(HistoryWindow, MissingAndDamagedHistoryAreNamed) {
   }
 }
 
+// With a shop's server that cannot be reached the window reads the gauge's
+// own file and says "history offline", the reason in the tool tip.
+TEST(HistoryWindow, SharedHistoryAwayShowsTheGaugesFile) {
+  ProgramFixture f([](const std::filesystem::path& home) {
+    PrepareHistory(home);
+    std::string ini = ReadBytes(home / "VELDRAQX.INI");
+    ini.insert(ini.find("[VELDRAQX]\n") + 11, "HISTORYDB=postgresql://vqx@127.0.0.1:1/shop\n");
+    WriteBytes(home / "VELDRAQX.INI", ini);
+  });
+  f.Start();
+  TFrmHistory& window = f.program->History();
+  window.show();
+  EXPECT_EQ(window.HistoryTable->model()->rowCount(), 15);
+  EXPECT_TRUE(window.HistoryMessage->text().startsWith("history offline: ")) << window.HistoryMessage->text().toStdString();
+  EXPECT_TRUE(window.HistoryMessage->toolTip().contains("Connection refused"))
+      << window.HistoryMessage->toolTip().toStdString();
+}
+
 }  // namespace

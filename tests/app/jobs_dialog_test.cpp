@@ -150,6 +150,31 @@ TEST(JobsWindow, UnreadableCatalogueIsNamedAndNeverOverwritten) {
   EXPECT_EQ(Read(f.home / "VELDRAQXJOBS.INI"), damaged);
 }
 
+// With a shop's server that cannot be reached the window shows the home
+// folder's copy of the shop's catalogue and does not change it: an edit made
+// offline would overwrite another gauge's.
+TEST(JobsWindow, SharedCatalogueAwayShowsTheCopyAndChangesNothing) {
+  const std::string copy = "[JOB K7]\r\nDEPTH=0.8000\r\nWIDTH=3.0000\r\n";
+  ProgramFixture f([&](const std::filesystem::path& home) {
+    std::ofstream(home / "VELDRAQXJOBS.INI") << copy;
+    std::string ini = Read(home / "VELDRAQX.INI");
+    ini.insert(ini.find("[VELDRAQX]\n") + 11, "HISTORYDB=postgresql://vqx@127.0.0.1:1/shop\n");
+    std::ofstream(home / "VELDRAQX.INI", std::ios::binary) << ini;
+  });
+  f.Start();
+  f.program->Main().FormActivate();
+  WithJobsWindow(f, [&](TFrmJobs& jobs) {
+    ASSERT_EQ(jobs.JobTable->rowCount(), 1);
+    EXPECT_EQ(jobs.JobTable->item(0, 0)->text(), "K7");
+    EXPECT_TRUE(jobs.EntryStatus->text().startsWith("history offline: ")) << jobs.EntryStatus->text().toStdString();
+    EXPECT_TRUE(jobs.EntryStatus->text().contains("Connection refused")) << jobs.EntryStatus->text().toStdString();
+    EXPECT_FALSE(jobs.Savebtn->isEnabled());
+    EXPECT_FALSE(jobs.Putbtn->isEnabled());
+    jobs.SavebtnClick();
+  });
+  EXPECT_EQ(Read(f.home / "VELDRAQXJOBS.INI"), copy);
+}
+
 // The window and its menu entry speak the program's language.
 TEST(JobsWindow, CaptionAndLabelsInTheProgramsLanguage) {
   ProgramFixture f;

@@ -28,6 +28,7 @@
 #include "imaging/measurement.h"
 #include "imaging/tool_image.h"
 #include "history/history.h"
+#include "history/history_server.h"
 #include "measure/calibration_file.h"
 #include "measure/job_catalogue.h"
 #include "measure/numbers.h"
@@ -37,6 +38,7 @@
 #include "shell/live_guide.h"
 #include "shell/startup.h"
 #include "tests/app/program_fixture.h"
+#include "tests/postgres_server.h"
 #include "ui/image_view.h"
 
 namespace {
@@ -288,6 +290,96 @@ TEST(MainWindowMeasurement, VerdictStripAndHistoryOfAJob) {
   EXPECT_FALSE(records[2].verdict);
   EXPECT_EQ(records[2].jobId, "DEFAULT");
   EXPECT_TRUE(std::filesystem::exists(f.home / records[0].image));
+}
+
+// A shop's shared history that cannot be used: the status bar says "history
+// offline" from the start with the reason in its tooltip, and measurements
+// are recorded on in the home folder's file (waiting to be sent when a
+// server was named that did not answer).
+TEST(MainWindowMeasurement, SharedHistoryAwaySaysHistoryOffline) {
+  const struct {
+    const char* address;
+    const char* reason;
+    long long waiting;
+  } cases[] = {
+      {"postgresql://vqx@127.0.0.1:1/shop", "Connection refused", 1},
+      {"postgresql://vqx:secret@127.0.0.1:1/shop", "holds a password", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    ProgramFixture f([&](const std::filesystem::path& home) {
+      std::string ini = ReadBytes(home / "VELDRAQX.INI");
+      ini.insert(ini.find("[VELDRAQX]\n") + 11, std::string("HISTORYDB=") + c.address + "\n");
+      WriteBytes(home / "VELDRAQX.INI", ini);
+    });
+    f.Start();
+    TFrmMain& main = f.program->Main();
+    main.FormActivate();
+    ASSERT_TRUE(PumpUntil([&] { return main.HistoryServerStatus->isVisibleTo(&main); }));
+    EXPECT_EQ(main.HistoryServerStatus->text(), "history offline");
+    EXPECT_TRUE(main.HistoryServerStatus->toolTip().contains(c.reason)) << main.HistoryServerStatus->toolTip().toStdString();
+    EXPECT_FALSE(main.HistoryServerStatus->toolTip().contains("secret"));
+    ASSERT_TRUE(GoLive(f));
+    main.Capturebtn->click();
+    ASSERT_TRUE(PumpUntil([&] { return main.HistoryStatus->text() == "recorded #1"; }))
+        << main.HistoryStatus->text().toStdString();
+    main.WaitForHistory();
+    EXPECT_TRUE(main.HistoryServerStatus->isVisibleTo(&main));
+    std::unique_ptr<HistoryDb> db;
+    ASSERT_TRUE(HistoryDb::Open(f.home.Path(), db, false).ok);
+    long long waiting = -1;
+    ASSERT_TRUE(db->CountUnsent(waiting).ok);
+    EXPECT_EQ(waiting, c.waiting);
+  }
+}
+
+// With the shop's server answering, the records that waited go at start; a
+// server that goes away is said in the status bar, and once it is back the
+// next sending clears it and brings what waited.
+TEST(MainWindowMeasurement, SharedHistorySendsWhatWaitedAndSaysWhenTheServerIsBack) {
+  if (const std::string why = PostgresServer::Unavailable(); !why.empty()) {
+    GTEST_SKIP() << "the PostgreSQL server cannot be started here: " << why;
+  }
+  PostgresServer server(false);
+  std::string error;
+  ASSERT_TRUE(server.Start(error)) << error;
+  ASSERT_TRUE(server.CreateDatabase("shop", error)) << error;
+  ::setenv("PGPASSFILE", server.PasswordFile().c_str(), 1);
+  auto onServer = [&] {
+    std::vector<std::string> rows;
+    return server.Sql("shop", "SELECT count(*) FROM measurements", error, &rows) && rows.size() == 1 ? std::stoll(rows[0])
+                                                                                                    : -1LL;
+  };
+  ProgramFixture f([&](const std::filesystem::path& home) {
+    std::string ini = ReadBytes(home / "VELDRAQX.INI");
+    ini.insert(ini.find("[VELDRAQX]\n") + 11, "HISTORYDB=" + server.Address("shop") + "\n");
+    WriteBytes(home / "VELDRAQX.INI", ini);
+    std::unique_ptr<HistoryDb> db;
+    ASSERT_TRUE(HistoryDb::Open(home, db).ok);
+    for (const char* time : {"2026-12-12T08:00:00+01:00", "2026-12-12T08:01:00+01:00"}) {
+      HistoryRecord waiting;
+      waiting.time = time;
+      ASSERT_TRUE(db->RecordUnsent(waiting).ok);
+    }
+  });
+  f.Start();
+  TFrmMain& main = f.program->Main();
+  main.FormActivate();
+  EXPECT_TRUE(PumpUntil([&] { return onServer() == 2; })) << error;
+  EXPECT_FALSE(main.HistoryServerStatus->isVisibleTo(&main));
+
+  server.Stop();
+  ASSERT_TRUE(GoLive(f));
+  main.Capturebtn->click();
+  ASSERT_TRUE(PumpUntil([&] { return main.HistoryServerStatus->isVisibleTo(&main); }));
+  EXPECT_EQ(main.HistoryServerStatus->text(), "history offline");
+  EXPECT_TRUE(main.HistoryServerStatus->toolTip().contains("1 waiting")) << main.HistoryServerStatus->toolTip().toStdString();
+
+  ASSERT_TRUE(server.Start(error)) << error;
+  main.SyncHistory();  // what the timer does every minute
+  EXPECT_TRUE(PumpUntil([&] { return !main.HistoryServerStatus->isVisibleTo(&main); }));
+  EXPECT_EQ(onServer(), 3);
+  ::unsetenv("PGPASSFILE");
 }
 
 // The gauge's U of the demo calibration beside the depth and the width

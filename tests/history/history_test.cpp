@@ -159,6 +159,20 @@ constexpr const char* kEarlierSchemas[] = {
     "INSERT INTO measurements (time, purpose, serial, job_id, depth_mm, depth_text, units, image) VALUES "
     "('2026-12-01T08:00:00+01:00', 'measurement', '00042', 'OLD', 0.512, '0.512', 'mm', 'History/old.CRY');"
     "PRAGMA user_version=1;",
+    // Version 2: the captures of calibrations and verifications.
+    "CREATE TABLE measurements (id INTEGER PRIMARY KEY, time TEXT NOT NULL, purpose TEXT NOT NULL, serial TEXT, "
+    "calibration_file TEXT, calibration_time TEXT, pixel_per_inch REAL, z_factor REAL, lut TEXT, job_id TEXT, "
+    "material TEXT, level REAL, fibre REAL, depth_mm REAL, width_mm REAL, radius_mm REAL, open_deg REAL, "
+    "alpha_v_deg REAL, depth_text TEXT, width_text TEXT, radius_text TEXT, open_text TEXT, units TEXT, "
+    "shape INTEGER, level_ok INTEGER, verdict TEXT, depth_verdict TEXT, width_verdict TEXT, depth_u REAL, "
+    "width_u REAL, image TEXT, session TEXT, reference_depth_mm REAL, reference_width_mm REAL, "
+    "tolerance_depth_mm REAL, tolerance_width_mm REAL);"
+    "CREATE INDEX measurements_time ON measurements (time);"
+    "CREATE INDEX measurements_job ON measurements (job_id COLLATE NOCASE, time);"
+    "CREATE INDEX measurements_purpose ON measurements (purpose, serial, time);"
+    "INSERT INTO measurements (time, purpose, serial, job_id, depth_mm, depth_text, units, image) VALUES "
+    "('2026-12-01T08:00:00+01:00', 'measurement', '00042', 'OLD', 0.512, '0.512', 'mm', 'History/old.CRY');"
+    "PRAGMA user_version=2;",
 };
 static_assert(std::size(kEarlierSchemas) == kHistorySchemaVersion);
 
@@ -188,7 +202,9 @@ TEST(History, SchemaVersionsAndDamagedFiles) {
       EXPECT_EQ(all[0].image, "History/old.CRY");
       EXPECT_EQ(all[0].session, "");
       EXPECT_FALSE(all[0].referenceDepthMm);
+      EXPECT_EQ(all[0].uid, "");  // made before records carried one; never sent
     }
+    EXPECT_EQ(all.back().uid.size(), 36u);
     EXPECT_EQ(all.back().session, r.session);
     EXPECT_EQ(all.back().referenceDepthMm, 0.5);
     EXPECT_FALSE(all.back().referenceWidthMm);
