@@ -10,6 +10,7 @@
 #include "cli/measurement_report.h"
 #include "cli/program_folder.h"
 #include "cli/simulated_scan.h"
+#include "capture/reference_samples.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ constexpr const char* kUsage =
     "usage: vqx scan --simulate [--shape flat|trapezoid|v|round] [--depth MM] [--width MM]\n"
     "                [--angle DEG] [--radius MM] [--material steel|bevel|pertinax] [--cal INI]\n"
     "                [--level L] [--home DIR] [--job ID] [--record] [--seed N] [--save FILE.CRY|FILE.jpg]\n"
-    "                [--json | --json-lines]\n"
+    "                [--station-gauge] [--optics SETTINGS] [--json | --json-lines]\n"
     "  Takes a whole scan with the simulated gauge (live picture, key press, 14-frame\n"
     "  series, combination, analysis) and prints the result beside the sample's truth\n"
     "  and the error of each value.\n"
@@ -39,6 +40,11 @@ constexpr const char* kUsage =
     "  --record       records the measurement in the history of the home folder\n"
     "                 (VELDRAQXHISTORY.sqlite, its tool image under History/; vqx history)\n"
     "  --seed N       sensor noise seed, a whole number 0..4294967295 (default 1)\n"
+    "  --station-gauge  the sample lies under the calibration station's simulated gauge (the\n"
+    "                 one vqx calibrate --simulate calibrates, with its own scale, depth\n"
+    "                 response, tilt and trapezoid) instead of a gauge built to match --cal\n"
+    "  --optics SETTINGS  other optics of the simulated gauge: name=value[,name=value...]\n"
+    "                 (the properties of docs/simulated-gauge.md, e.g. steel.glowFraction=0.05)\n"
     "  --save FILE    the tool image of the scan (.CRY) or a JPEG of the result picture (.jpg)\n"
     "  --json         the result as a JSON object, with \"truth\" (--json-lines: the same)\n"
     "  Exit codes: 0 measured (also when no channel was found), 1 the scan did not run,\n"
@@ -122,8 +128,8 @@ int ScanCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE*
   std::string error;
   const bool parsedOk =
       ParseArguments(args, {"--shape", "--depth", "--width", "--angle", "--radius", "--material", "--cal", "--level",
-                            "--seed", "--save", "--home", "--job"},
-                     {"--simulate", "--json", "--json-lines", "--record", "--help"}, parsed, error);
+                            "--seed", "--save", "--home", "--job", "--optics"},
+                     {"--simulate", "--json", "--json-lines", "--record", "--station-gauge", "--help"}, parsed, error);
   if (parsedOk && parsed.Has("--help")) {
     std::fputs(kUsage, out);
     return FlushResults(out, err, "scan") ? 0 : 3;
@@ -148,6 +154,8 @@ int ScanCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE*
   sample.bottomRadiusMm = sample.widthMm / 2;
   if (error.empty()) NumberOption(parsed, "--radius", sample.bottomRadiusMm, error);
   if (error.empty()) CheckSample(sample, error);
+  std::vector<OpticsSetting> opticsSettings;
+  if (error.empty() && parsed.Option("--optics")) ParseOpticsSettings(*parsed.Option("--optics"), opticsSettings, error);
   if (error.empty() && parsed.Has("--json") && parsed.Has("--json-lines")) {
     error = "--json and --json-lines exclude each other";
   }
@@ -177,9 +185,15 @@ int ScanCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE*
     return 1;
   }
   const bool showProgress = isatty(fileno(err));
+  // The gauge: the station's own, or one built to match the calibration.
+  const bool stationGauge = parsed.Has("--station-gauge");
+  GaugeOptics optics =
+      stationGauge ? TrueOptics(kSimulatedGaugeTruth, seed) : OpticsOf(setup.state.ImgCalibration, seed);
+  ApplyOpticsSettings(opticsSettings, optics, error);
+  const SimulatedSample laid = stationGauge ? UnderGauge(kSimulatedGaugeTruth, sample) : sample;
   SimulatedScan scan;
   const bool done = RunSimulatedScan(
-      setup, sample, seed, language, scan, error,
+      setup, laid, optics, language, scan, error,
       [&](int percent) {
         if (showProgress) std::fprintf(err, "\rscanning %3d %%", percent);
       },

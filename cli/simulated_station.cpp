@@ -36,10 +36,18 @@ std::string SimulatedStationFileText() {
          "D5=1000\r\n";
 }
 
-SimulatedStation::SimulatedStation(const GaugeTruth& gauge, std::uint32_t seed) : gauge_(gauge), nextSeed_(seed) {}
+SimulatedStation::SimulatedStation(const GaugeTruth& gauge, std::uint32_t seed, const std::vector<OpticsSetting>& optics)
+    : gauge_(gauge), optics_(optics), nextSeed_(seed) {}
+
+GaugeOptics SimulatedStation::Optics(std::uint32_t seed) const {
+  GaugeOptics optics = TrueOptics(gauge_, seed);
+  std::string ignored;
+  ApplyOpticsSettings(optics_, optics, ignored);
+  return optics;
+}
 
 Bitmap SimulatedStation::LiveFrame(const SimulatedSample& sample, const CameraSettings& camera) {
-  const SimulatedOptics optics(UnderGauge(gauge_, sample), TrueOptics(gauge_, nextSeed_++));
+  const SimulatedOptics optics(UnderGauge(gauge_, sample), Optics(nextSeed_++));
   Bitmap frame;
   optics.Render(camera, 0, frame);
   Bitmap shown;
@@ -49,7 +57,7 @@ Bitmap SimulatedStation::LiveFrame(const SimulatedSample& sample, const CameraSe
 
 bool SimulatedStation::Scan(MeasurementSetup& setup, const SimulatedSample& sample, const LanguageStore& language,
                             SimulatedScan& scan, std::string& error) {
-  return RunSimulatedScan(setup, UnderGauge(gauge_, sample), TrueOptics(gauge_, nextSeed_++), language, scan, error);
+  return RunSimulatedScan(setup, UnderGauge(gauge_, sample), Optics(nextSeed_++), language, scan, error);
 }
 
 std::filesystem::path StationHome(const ParsedArguments& parsed) {

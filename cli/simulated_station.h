@@ -26,10 +26,14 @@ std::string SimulatedStationFileText();
 
 class SimulatedStation {
 public:
-  // Scans and frames take the noise seeds seed, seed + 1, ... in turn.
-  SimulatedStation(const GaugeTruth& gauge, std::uint32_t seed);
+  // Scans and frames take the noise seeds seed, seed + 1, ... in turn;
+  // `optics` changes properties of the gauge's optics (checked by
+  // ParseOpticsSettings).
+  SimulatedStation(const GaugeTruth& gauge, std::uint32_t seed, const std::vector<OpticsSetting>& optics = {});
 
   const GaugeTruth& Gauge() const { return gauge_; }
+  // The optics of the gauge for noise seed `seed`.
+  GaugeOptics Optics(std::uint32_t seed) const;
 
   // The live frame of `sample` with the camera set as `camera`, as the camera
   // window keeps it (mirrored top to bottom).
@@ -42,6 +46,7 @@ public:
 
 private:
   GaugeTruth gauge_;
+  std::vector<OpticsSetting> optics_;
   std::uint32_t nextSeed_;
 };
 

@@ -22,7 +22,10 @@ struct MaterialOptics {
   double diffuse = 0.3;       // share of that light scattered evenly (the rest is the specular lobe)
   double specularLobe = 20;   // width of the specular lobe, degrees (standard deviation)
   double glowFraction = 0.1;  // peak of the scatter glow relative to the core of the trace
-  double glowLength = 9;      // rows over which the glow falls to 1/e
+  // Rows over which the glow falls to 1/e above the trace (light scattered
+  // along the surface away from the camera) and below it (towards the camera).
+  double glowLengthAbove = 9;
+  double glowLengthBelow = 9;
 };
 
 MaterialOptics OpticsOfMaterial(Material material);
