@@ -21,7 +21,7 @@
 // The station file made for the simulated gauge (its surface row and
 // brightness under the calibration's camera settings, the calibration
 // channel 2.100 x 3.000 mm, three captures per calibration, the linearity
-// references 0.1 .. 0.5 mm, and the code that shows the "Calibrate" entry).
+// references D1..D5 of 0.1 .. 0.5 mm, and the code that shows the "Calibrate" entry).
 std::string SimulatedStationFileText();
 
 class SimulatedStation {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <numeric>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "capture/simulated_optics.h"
@@ -302,6 +303,57 @@ TEST(SimulatedOptics, ExposureFollowsStepAndGain) {
   EXPECT_DOUBLE_EQ(ExposureFactor(reference, optics), 1);
   EXPECT_GT(ExposureFactor(AtStep(ssc5000)), ExposureFactor(AtStep(sscMax)));
   EXPECT_GT(ExposureFactor(AtStep(sscMax)), 0);
+}
+
+// Other optics by name, each inside its physical range; the material's
+// properties reach only samples of that material.
+TEST(SimulatedOptics, OpticsSettingsByNameWithinTheirRanges) {
+  std::vector<OpticsSetting> settings;
+  std::string error;
+  ASSERT_TRUE(ParseOpticsSettings("zFactor=0.8,steel.glowLengthAbove=12,coreThickness=6,pertinax.diffuse=0.5",
+                                  settings, error))
+      << error;
+  GaugeOptics optics;
+  ASSERT_TRUE(ApplyOpticsSettings(settings, optics, error)) << error;
+  EXPECT_EQ(optics.zFactor, 0.8);
+  EXPECT_EQ(optics.steel.glowLengthAbove, 12);
+  EXPECT_EQ(optics.steel.glowLengthBelow, GaugeOptics{}.steel.glowLengthBelow);
+  EXPECT_EQ(optics.light.coreThickness, 6);
+  EXPECT_EQ(optics.pertinax.diffuse, 0.5);
+
+  struct Case {
+    const char* text;
+    const char* message;
+  } refused[] = {
+      {"zFactor", "is not name=value"},
+      {"=3", "is not name=value"},
+      {"zFactor=", "is not name=value"},
+      {"zFactor=0.8,", "is not name=value"},
+      {"zFactor=0.8x", "has no number"},
+      {"zFactor=0.1", "must lie from"},
+      {"steel.diffuse=1.5", "must lie from"},
+      {"steel.glowFraction=nan", "must lie from"},
+      {"focus=3", "no property 'focus'"},
+  };
+  for (const Case& c : refused) {
+    EXPECT_FALSE(ParseOpticsSettings(c.text, settings, error)) << c.text;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.text << ": " << error;
+  }
+
+  // A longer glow above the trace than below: the streak of a level face
+  // reaches further up than down.
+  SimulatedSample flat;
+  flat.kind = SampleKind::FlatReference;
+  GaugeOptics skewed = Noiseless();
+  skewed.steel.glowLengthAbove = 15;
+  skewed.steel.glowLengthBelow = 4;
+  Bitmap frame;
+  SimulatedOptics(flat, skewed).Render(AtStep(ssc30), 0, frame);
+  const Bitmap picture = Corrected(frame, skewed);
+  int above = 0, below = 0;
+  while (picture.Pixel(640, 299 - above)[0] > 50) ++above;
+  while (picture.Pixel(640, 301 + below)[0] > 50) ++below;
+  EXPECT_GT(above, below + 10) << above << " " << below;
 }
 
 TEST(SimulatedOptics, NoiseFollowsTheFrameNumber) {

@@ -150,6 +150,35 @@ TEST(StationCommands, ALinearityPointOutOfToleranceIsTakenOnlyWithAccept) {
   EXPECT_EQ(FilesIn(home / "CALReports"), 1u);
 }
 
+// A station file that leaves the linearity references to the calibration
+// window's defaults (D1..D4 = 0.100 .. 0.400 mm, as the one written for the
+// simulated gauge lists them): the calibration takes all four without a
+// question and issues the certificate.
+TEST(StationCommands, TheDefaultLinearityReferencesCalibrateWithoutAQuestion) {
+  TempFolder home;
+  WriteBytes(home / "VELDRAQXEICH.INI",
+             "[VELDRAQX]\r\nISEICH=5731\r\n[VELDRAQXCALSETUP]\r\nCALTOP=320\r\nCALB=122\r\nCALD=2100\r\n"
+             "CALW=3000\r\nCOUNTH=3\r\nLEVEL=0\r\n");
+  const VqxOutput run = RunVqx("calibrate --simulate --home " + home.Path().string() + " --seed 7", home);
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  const std::vector<std::string> setup = Steps(run.out, "setup");
+  ASSERT_EQ(setup.size(), 1u) << run.out;
+  EXPECT_TRUE(Has(setup[0], "VeryGrid 0.100 / 0.200 / 0.300 / 0.400")) << setup[0];
+  const std::vector<std::string> linearity = Steps(run.out, "linearity");
+  ASSERT_EQ(linearity.size(), 4u) << run.out;
+  const char* references[] = {"REF 0.100", "REF 0.200", "REF 0.300", "REF 0.400"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_TRUE(Has(linearity[i], references[i])) << linearity[i];
+    EXPECT_TRUE(Has(linearity[i], "taken yes, sounds OK")) << linearity[i];
+    EXPECT_FALSE(Has(linearity[i], "questions")) << linearity[i];
+    EXPECT_LT(std::abs(Field(linearity[i], "DIFF")), 0.015) << linearity[i];
+  }
+  const std::vector<std::string> certificate = Steps(run.out, "certificate");
+  ASSERT_EQ(certificate.size(), 1u) << run.out;
+  EXPECT_TRUE(Has(certificate[0], "written yes")) << certificate[0];
+  EXPECT_EQ(FilesIn(home / "CALReports"), 1u);
+}
+
 TEST(StationCommands, AGaugeWithTheNominalCalibrationFailsItsVerification) {
   TempFolder home;
   // The factors of a fresh gauge, not this gauge's: its depths read about

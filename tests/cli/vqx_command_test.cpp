@@ -122,6 +122,10 @@ TEST(VqxCommand, UsageErrorsPrintOneLineAndExitTwo) {
       "scan --simulate --shape round --depth 0.5 --width 1 --radius 0.6",  // arc misses the edges
       "scan --simulate --save result.png",
       "scan --simulate --save result.jpeg",
+      "scan --simulate --optics zFactor",               // no value
+      "scan --simulate --optics zFactor=0.1",           // outside its physical range
+      "scan --simulate --optics focus=3",               // no such property
+      "scan --simulate --optics steel.diffuse=0.5,",    // an empty setting
       "bench --runs 0",
       "report",
       "report a.CRY",
