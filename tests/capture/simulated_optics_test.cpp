@@ -58,10 +58,14 @@ std::optional<double> TraceRow(const Bitmap& image, int x) {
   return weighted / weight;
 }
 
+// Without noise, and with the glow as long above the trace as below it, so
+// that the trace's centroid lies on the profile (the gauge's own glow is
+// longer above: OpticsSettingsByNameWithinTheirRanges).
 GaugeOptics Noiseless(double trapez = -0.3, int top = 300) {
   GaugeOptics optics;
   optics.noise = 0;
   optics.shotNoise = 0;
+  optics.steel.glowLengthAbove = optics.steel.glowLengthBelow;
   optics.trapez = trapez;
   optics.top = top;
   return optics;

@@ -121,7 +121,7 @@ TEST(StationCommands, CalibrateThenVerifyTheSimulatedGauge) {
 // certificate; with it the technician takes the point knowingly.
 TEST(StationCommands, ALinearityPointOutOfToleranceIsTakenOnlyWithAccept) {
   const std::string station =
-      "[VELDRAQX]\r\nISEICH=5731\r\n[VELDRAQXCALSETUP]\r\nCALTOP=320\r\nCALB=122\r\nCALD=2100\r\n"
+      "[VELDRAQX]\r\nISEICH=5731\r\n[VELDRAQXCALSETUP]\r\nCALTOP=320\r\nCALB=104\r\nCALD=2100\r\n"
       "CALW=3000\r\nCOUNTH=3\r\n[VELDRAQXSETUP]\r\nD1=100\r\nD2=200\r\nD3=400\r\nD4=600\r\n";
   TempFolder home;
   WriteBytes(home / "VELDRAQXEICH.INI", station);
@@ -157,7 +157,7 @@ TEST(StationCommands, ALinearityPointOutOfToleranceIsTakenOnlyWithAccept) {
 TEST(StationCommands, TheDefaultLinearityReferencesCalibrateWithoutAQuestion) {
   TempFolder home;
   WriteBytes(home / "VELDRAQXEICH.INI",
-             "[VELDRAQX]\r\nISEICH=5731\r\n[VELDRAQXCALSETUP]\r\nCALTOP=320\r\nCALB=122\r\nCALD=2100\r\n"
+             "[VELDRAQX]\r\nISEICH=5731\r\n[VELDRAQXCALSETUP]\r\nCALTOP=320\r\nCALB=104\r\nCALD=2100\r\n"
              "CALW=3000\r\nCOUNTH=3\r\nLEVEL=0\r\n");
   const VqxOutput run = RunVqx("calibrate --simulate --home " + home.Path().string() + " --seed 7", home);
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
