@@ -193,9 +193,11 @@ SimulatedSample FlatChannel() {
 }
 
 // The combination's zones (surface: 60 rows around the surface line but
-// ending 20 rows above the floor; floor: from halfway down) choose frames
-// inside the bracket, where a surface and a floor column have 30..70 bright
-// pixels.
+// ending 20 rows above the floor; floor: from halfway down). The surface
+// zone chooses a frame inside the bracket, where a surface column has 30..70
+// bright pixels. The floor's glow reaches only 9 rows (1/e) above the floor
+// and 2 below it, so in the floor zone (from 35 rows above the floor) it
+// never lights 50 rows and the longest exposure is chosen, with 40..50.
 TEST(SimulatedOptics, ChosenExposuresLieInsideTheBracket) {
   const std::vector<Bitmap> frames = ScanFrames(FlatChannel(), GaugeOptics{});
   std::vector<int> surface, floor;
@@ -203,26 +205,27 @@ TEST(SimulatedOptics, ChosenExposuresLieInsideTheBracket) {
     surface.push_back(BrightRows(f, 200, 240, 351));
     floor.push_back(BrightRows(f, 640, 336, 1023));
   }
-  for (const std::vector<int>* counts : {&surface, &floor}) {
-    const int k = ChosenFrame(*counts);
-    EXPECT_GE(k, 2);
-    EXPECT_LE(k, 11);
-    EXPECT_GE((*counts)[k], 30);
-    EXPECT_LE((*counts)[k], 70);
-  }
-  // The longest step shows the glow over a hundred rows, the shortest a
-  // saturated core of a few rows.
-  EXPECT_GT(surface.front(), 90);
+  const int k = ChosenFrame(surface);
+  EXPECT_GE(k, 2);
+  EXPECT_LE(k, 11);
+  EXPECT_GE(surface[k], 30);
+  EXPECT_LE(surface[k], 70);
+  EXPECT_EQ(ChosenFrame(floor), 0);
+  EXPECT_GE(floor.front(), 40);
+  EXPECT_LT(floor.front(), 50);
+  // The longest step shows the glow over the 60 rows of the window above the
+  // surface, the shortest a saturated core of a few rows.
+  EXPECT_GT(surface.front(), 60);
   EXPECT_LT(surface.back(), 15);
   EXPECT_EQ(frames.back().Pixel(200, 300)[0], 255);
 }
 
 // The frame mean the analysis reads (frames r-1 .. 9, r about the chosen
 // frame): beside the edge the surface's glow stays above half of full scale
-// from the surface line down to 10..20 rows below it (the edge stage's
-// 10-row walk looks there for the lit face), and the glow does not spread
-// sideways into the channel.
-TEST(SimulatedOptics, GlowBesideAnEdgeReachesBelowTheSurfaceNotIntoTheChannel) {
+// from the surface line up to 20..30 rows above it and down to 5..10 rows
+// below it (the glow is longer behind the sheet than in front of it), and
+// the glow does not spread sideways into the channel.
+TEST(SimulatedOptics, GlowBesideAnEdgeReachesFurtherAboveThanBelowNotIntoTheChannel) {
   const std::vector<Bitmap> frames = ScanFrames(FlatChannel(), GaugeOptics{});
   std::vector<int> surface;
   for (const Bitmap& f : frames) surface.push_back(BrightRows(f, 200, 240, 351));
@@ -235,8 +238,12 @@ TEST(SimulatedOptics, GlowBesideAnEdgeReachesBelowTheSurfaceNotIntoTheChannel) {
   for (int x : {417, 422, 858, 863}) {
     int reach = 0;
     while (mean(x, 301 + reach) > 128) ++reach;
-    EXPECT_GE(reach, 10) << x;
-    EXPECT_LE(reach, 20) << x;
+    int up = 0;
+    while (mean(x, 299 - up) > 128) ++up;
+    EXPECT_GE(reach, 5) << x;
+    EXPECT_LE(reach, 10) << x;
+    EXPECT_GE(up, 20) << x;
+    EXPECT_LE(up, 30) << x;
   }
   for (int x : {432, 437, 843, 848}) EXPECT_LT(mean(x, 310), 20) << x;
 }

@@ -115,23 +115,23 @@ TEST(StationCommands, CalibrateThenVerifyTheSimulatedGauge) {
   EXPECT_TRUE(Has(ReadBytes(home / "VELDRAQX.INI"), "TD=520")) << ReadBytes(home / "VELDRAQX.INI");
 }
 
-// A station whose second linearity reference is a 0.2 mm channel, which the
-// road reads about 0.05 mm too deep on this gauge (docs/accuracy.md): without
+// A station whose second linearity reference is a 0.15 mm channel, which
+// lies in the shallow band the road cannot read (docs/accuracy.md): without
 // --accept the point is refused and the calibration ends without a table or
 // certificate; with it the technician takes the point knowingly.
 TEST(StationCommands, ALinearityPointOutOfToleranceIsTakenOnlyWithAccept) {
   const std::string station =
       "[VELDRAQX]\r\nISEICH=5731\r\n[VELDRAQXCALSETUP]\r\nCALTOP=320\r\nCALB=104\r\nCALD=2100\r\n"
-      "CALW=3000\r\nCOUNTH=3\r\n[VELDRAQXSETUP]\r\nD1=100\r\nD2=200\r\nD3=400\r\nD4=600\r\n";
+      "CALW=3000\r\nCOUNTH=3\r\n[VELDRAQXSETUP]\r\nD1=100\r\nD2=150\r\nD3=300\r\nD4=400\r\n";
   TempFolder home;
   WriteBytes(home / "VELDRAQXEICH.INI", station);
   const VqxOutput run = RunVqx("calibrate --simulate --home " + home.Path().string() + " --json", home);
   EXPECT_EQ(run.exitCode, 1);
-  // D1 is taken; D2 (0.2 mm) is asked about, refused, and nothing follows it.
+  // D1 is taken; D2 (0.15 mm) is asked about, refused, and nothing follows it.
   EXPECT_TRUE(Has(run.out, "\"REF\":\"0.100\",\"Depth\":")) << run.out;
-  EXPECT_TRUE(Has(run.out, "\"REF\":\"0.200\",\"Depth\":\"\",\"taken\":\"no\"")) << run.out;
+  EXPECT_TRUE(Has(run.out, "\"REF\":\"0.150\",\"Depth\":\"\",\"taken\":\"no\"")) << run.out;
   EXPECT_TRUE(Has(run.out, "trotzdem \u00fcbernehmen? -> No")) << run.out;
-  EXPECT_FALSE(Has(run.out, "\"REF\":\"0.400\"")) << run.out;
+  EXPECT_FALSE(Has(run.out, "\"REF\":\"0.300\"")) << run.out;
   // The calibration itself is saved, the table and the certificate are not.
   EXPECT_TRUE(Has(run.out, "\"step\":\"save\"")) << run.out;
   EXPECT_TRUE(Has(run.out, "\"certificate\":\"not written\"")) << run.out;
@@ -143,7 +143,7 @@ TEST(StationCommands, ALinearityPointOutOfToleranceIsTakenOnlyWithAccept) {
   EXPECT_EQ(accepted.exitCode, 0) << accepted.out << accepted.err;
   const std::vector<std::string> linearity = Steps(accepted.out, "linearity");
   ASSERT_EQ(linearity.size(), 4u) << accepted.out;
-  EXPECT_TRUE(Has(linearity[1], "REF 0.200")) << linearity[1];
+  EXPECT_TRUE(Has(linearity[1], "REF 0.150")) << linearity[1];
   EXPECT_GE(std::abs(Field(linearity[1], "DIFF")), 0.015) << linearity[1];
   EXPECT_TRUE(Has(linearity[1], "taken yes, sounds FAIL")) << linearity[1];
   EXPECT_TRUE(Has(ReadBytes(home / "VELDRAQX.INI"), "LUTX1=")) << ReadBytes(home / "VELDRAQX.INI");
