@@ -3,6 +3,8 @@
 // mistakes a user can make on the command line.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -177,6 +179,29 @@ TEST(StationCommands, TheDefaultLinearityReferencesCalibrateWithoutAQuestion) {
   ASSERT_EQ(certificate.size(), 1u) << run.out;
   EXPECT_TRUE(Has(certificate[0], "written yes")) << certificate[0];
   EXPECT_EQ(FilesIn(home / "CALReports"), 1u);
+}
+
+// vqx scan --station-gauge lays the sample under the station's gauge and
+// measures it with the calibration given: the demo calibration was made on
+// that gauge and reads the verification target within its tolerances.
+// --optics changes that gauge: with the depth response of before (Z factor
+// 1.046 instead of 0.76) the floor lies fewer rows down, and the same
+// calibration reads it a quarter shallower.
+TEST(StationCommands, ScanUnderTheStationsGaugeWithOtherOptics) {
+  TempFolder home;
+  const std::string scan = "scan --simulate --station-gauge --shape flat --depth 0.52 --width 3 --json --cal " +
+                           (std::filesystem::path(VQX_SOURCE_DIR) / "data/demo/VELDRAQX.INI").string();
+  const VqxOutput identified = RunVqx(scan, home);
+  ASSERT_EQ(identified.exitCode, 0) << identified.err;
+  const nlohmann::json read = nlohmann::json::parse(identified.out);
+  EXPECT_NEAR(read["depthMm"].get<double>(), 0.52, 0.01) << identified.out;
+  EXPECT_NEAR(read["widthMm"].get<double>(), 3.0, 0.02) << identified.out;
+  EXPECT_EQ(read["truth"]["depthMm"], 0.52);
+  const VqxOutput before = RunVqx(scan + " --optics zFactor=1.046", home);
+  ASSERT_EQ(before.exitCode, 0) << before.err;
+  const nlohmann::json shallower = nlohmann::json::parse(before.out);
+  EXPECT_NEAR(shallower["depthMm"].get<double>(), 0.52 * 0.764 / 1.046, 0.02) << before.out;
+  EXPECT_NEAR(shallower["widthMm"].get<double>(), 3.0, 0.02) << before.out;
 }
 
 TEST(StationCommands, AGaugeWithTheNominalCalibrationFailsItsVerification) {
