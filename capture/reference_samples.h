@@ -13,7 +13,11 @@
 
 struct GaugeTruth {
   double pixelsPerInch = 3583;  // the true scale (nominal 3600)
-  double zFactor = 1.046;       // horizontal pixels of height per image row (nominal 1)
+  // Horizontal pixels of height per image row: the depth response of the
+  // triangulation, the camera 30 degrees from the vertical and the light
+  // sheet leaning 43 degrees the other way along the channel (a fresh
+  // calibration file assumes 1). Identified by scripts/optics-search.
+  double zFactor = 0.76;
   // The depth response bends at shallow depths: a floor d mm deep is seen
   // d (1 + shallowBend e^(-d / shallowDepthMm)) deep, the bend a linearisation
   // table exists for. At 2.1 mm it is below 0.1 micrometre.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -59,7 +60,94 @@ void FlipRows(Bitmap& frame) {
   }
 }
 
+// A property of the optics, where it lives and its physical range.
+struct OpticsProperty {
+  const char* name;
+  double minimum;
+  double maximum;
+  double* (*field)(GaugeOptics&);
+};
+
+const OpticsProperty kOpticsProperties[] = {
+    {"zFactor", 0.3, 3, [](GaugeOptics& o) { return &o.zFactor; }},
+    {"noise", 0, 10, [](GaugeOptics& o) { return &o.noise; }},
+    {"shotNoise", 0, 20, [](GaugeOptics& o) { return &o.shotNoise; }},
+    {"fullScaleSeconds", 1.0 / 20000, 1.0 / 100, [](GaugeOptics& o) { return &o.fullScaleSeconds; }},
+    {"coreThickness", 1, 30, [](GaugeOptics& o) { return &o.light.coreThickness; }},
+    {"lensBlur", 0.2, 3, [](GaugeOptics& o) { return &o.light.lensBlur; }},
+    {"lightTilt", -20, 20, [](GaugeOptics& o) { return &o.light.lightTilt; }},
+    {"viewAngle", 5, 60, [](GaugeOptics& o) { return &o.light.viewAngle; }},
+    {"ambient", 0, 0.1, [](GaugeOptics& o) { return &o.light.ambient; }},
+    {"steel.reflectance", 0.05, 2, [](GaugeOptics& o) { return &o.steel.reflectance; }},
+    {"steel.diffuse", 0, 1, [](GaugeOptics& o) { return &o.steel.diffuse; }},
+    {"steel.specularLobe", 2, 90, [](GaugeOptics& o) { return &o.steel.specularLobe; }},
+    {"steel.glowFraction", 0, 1, [](GaugeOptics& o) { return &o.steel.glowFraction; }},
+    {"steel.glowLengthAbove", 0.5, 60, [](GaugeOptics& o) { return &o.steel.glowLengthAbove; }},
+    {"steel.glowLengthBelow", 0.5, 60, [](GaugeOptics& o) { return &o.steel.glowLengthBelow; }},
+    {"pertinax.reflectance", 0.05, 2, [](GaugeOptics& o) { return &o.pertinax.reflectance; }},
+    {"pertinax.diffuse", 0, 1, [](GaugeOptics& o) { return &o.pertinax.diffuse; }},
+    {"pertinax.specularLobe", 2, 90, [](GaugeOptics& o) { return &o.pertinax.specularLobe; }},
+    {"pertinax.glowFraction", 0, 1, [](GaugeOptics& o) { return &o.pertinax.glowFraction; }},
+    {"pertinax.glowLengthAbove", 0.5, 60, [](GaugeOptics& o) { return &o.pertinax.glowLengthAbove; }},
+    {"pertinax.glowLengthBelow", 0.5, 60, [](GaugeOptics& o) { return &o.pertinax.glowLengthBelow; }},
+};
+
+const OpticsProperty* FindOpticsProperty(const std::string& name) {
+  for (const OpticsProperty& p : kOpticsProperties) {
+    if (name == p.name) return &p;
+  }
+  return nullptr;
+}
+
+bool CheckOpticsSetting(const OpticsSetting& setting, std::string& error) {
+  const OpticsProperty* property = FindOpticsProperty(setting.name);
+  if (!property) {
+    error = "the optics have no property '" + setting.name + "'";
+    return false;
+  }
+  if (!(setting.value >= property->minimum && setting.value <= property->maximum)) {
+    error = "optics property " + setting.name + " must lie from " + std::to_string(property->minimum) + " to " +
+            std::to_string(property->maximum);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool ParseOpticsSettings(const std::string& text, std::vector<OpticsSetting>& settings, std::string& error) {
+  settings.clear();
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find(',', start), text.size());
+    const std::string item = text.substr(start, end - start);
+    const std::size_t equals = item.find('=');
+    if (equals == std::string::npos || equals == 0 || equals + 1 == item.size()) {
+      error = "optics setting '" + item + "' is not name=value";
+      return false;
+    }
+    OpticsSetting setting{item.substr(0, equals), 0};
+    const std::string number = item.substr(equals + 1);
+    char* rest = nullptr;
+    setting.value = std::strtod(number.c_str(), &rest);
+    if (rest == number.c_str() || *rest != '\0') {
+      error = "optics setting '" + item + "' has no number";
+      return false;
+    }
+    if (!CheckOpticsSetting(setting, error)) return false;
+    settings.push_back(setting);
+    start = end + 1;
+  }
+  return true;
+}
+
+bool ApplyOpticsSettings(const std::vector<OpticsSetting>& settings, GaugeOptics& optics, std::string& error) {
+  for (const OpticsSetting& setting : settings) {
+    if (!CheckOpticsSetting(setting, error)) return false;
+    *FindOpticsProperty(setting.name)->field(optics) = setting.value;
+  }
+  return true;
+}
 
 synth::ChannelGeometry SampleGeometry(const SimulatedSample& sample, const GaugeOptics& optics) {
   const double pixelsPerMm = optics.pixelsPerInch / kMillimetresPerInch;
@@ -89,7 +177,7 @@ SimulatedOptics::SimulatedOptics(const SimulatedSample& sample, const GaugeOptic
                                  int height)
     : geometry_(SampleGeometry(sample, optics)), optics_(optics) {
   synth::LightSectionOptics light = optics.light;
-  light.material = synth::OpticsOfMaterial(sample.material);
+  light.material = sample.material == synth::Material::Pertinax ? optics.pertinax : optics.steel;
   reflectance_ = light.material.reflectance;
   const synth::LightSection picture = synth::RenderLightSection(geometry_, light, width, height);
   sensor_.width = width;

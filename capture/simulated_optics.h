@@ -8,6 +8,8 @@
 // for a shutter step and gain and applies the camera's mirror and flip.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "base/bitmap.h"
 #include "capture/videology.h"
@@ -43,12 +45,29 @@ struct GaugeOptics {
   // Exposure time at gain 80 at which the core of the trace on a level steel
   // face just reaches full scale. With it the combination's chosen frames of
   // the surface and the floor lie in the middle of the scan's bracket.
-  double fullScaleSeconds = 1.0 / 2500;
+  double fullScaleSeconds = 0.00045;  // 1/2222 s, identified by scripts/optics-search
   // The light sheet, the camera's view and the lens (the material comes from
   // the sample).
   synth::LightSectionOptics light;
+  // How each material of a sample returns the light.
+  synth::MaterialOptics steel = synth::OpticsOfMaterial(synth::Material::Steel);
+  synth::MaterialOptics pertinax = synth::OpticsOfMaterial(synth::Material::Pertinax);
   std::uint32_t seed = 1;
 };
+
+// One property of the optics by its name (docs/simulated-gauge.md lists them
+// with their physical ranges), for trying other optics.
+struct OpticsSetting {
+  std::string name;
+  double value = 0;
+};
+
+// "name=value,name=value"; false with the reason for text that is not such a
+// list or names a property that does not exist or a value outside its range.
+bool ParseOpticsSettings(const std::string& text, std::vector<OpticsSetting>& settings, std::string& error);
+
+// Sets the properties in order; false with the reason as ParseOpticsSettings.
+bool ApplyOpticsSettings(const std::vector<OpticsSetting>& settings, GaugeOptics& optics, std::string& error);
 
 // Nominal optics with the given scale, depth factor, trapezoid reference row
 // and trapezoid, and the noise seed.

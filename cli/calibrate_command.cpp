@@ -21,7 +21,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: vqx calibrate --simulate [--home DIR] [--serial N] [--seed N] [--accept] [--json]\n"
+    "usage: vqx calibrate --simulate [--home DIR] [--serial N] [--seed N] [--optics SETTINGS] [--accept]\n"
+    "                     [--json]\n"
     "  Calibrates the simulated gauge as the calibration window does: Refresh, Max on the\n"
     "  flat reference, COUNTH captures of the calibration channel, the four linearity\n"
     "  channels, Save, the linearisation table, and the certificate when both indicators\n"
@@ -31,6 +32,8 @@ constexpr const char* kUsage =
     "               written there\n"
     "  --serial N   serial number of the gauge (default: SERIAL of VELDRAQX.INI)\n"
     "  --seed N     first sensor noise seed (default 1); each capture takes the next\n"
+    "  --optics SETTINGS  other optics of the simulated gauge: name=value[,name=value...]\n"
+    "               (the properties of docs/simulated-gauge.md, e.g. zFactor=0.8)\n"
     "  --accept     takes linearity points that are out of tolerance\n"
     "  --json       the steps as a JSON object\n"
     "  Exit codes: 0 the certificate was written, 1 the calibration is incomplete, out of\n"
@@ -62,8 +65,9 @@ void Feedback(StationOutput& output, ConsolePanel& panel) {
 // clicks through the calibration window; each step prints what it shows.
 class CalibrationRun {
 public:
-  CalibrationRun(const std::filesystem::path& home, long long serial, long long seed, bool accept, bool json,
-                 const LanguageStore& language, std::FILE* out)
+  CalibrationRun(const std::filesystem::path& home, long long serial, long long seed,
+                 const std::vector<OpticsSetting>& optics, bool accept, bool json, const LanguageStore& language,
+                 std::FILE* out)
       : home_(home),
         fileInUse_(home / kSettingsFileName),
         language_(language),
@@ -76,7 +80,7 @@ public:
                  return true;
                }),
         station_(setup_.state, pictures_, panel_, home, fileInUse_),
-        simulated_(kSimulatedGaugeTruth, static_cast<std::uint32_t>(seed)),
+        simulated_(kSimulatedGaugeTruth, static_cast<std::uint32_t>(seed), optics),
         output_(json, out) {
     loaded_ = LoadStationState(fileInUse_, setup_.state);
     serialGiven_ = serial >= 0;
@@ -309,7 +313,7 @@ private:
     output_.Number("truePixelPerInch", truth.pixelsPerInch, 1);
     output_.Number("scaleErrorPercent", (cal.PixelPerInch / truth.pixelsPerInch - 1) * 100, 3);
     output_.Number("ZFaktor", cal.ZFaktor, 4);
-    output_.Number("trueZFactor", truth.zFactor, 4);
+    output_.Number("trueZFactor", simulated_.Optics(0).zFactor, 4);
     output_.Text("top", std::to_string(cal.top));
     output_.Text("trueTop", std::to_string(truth.top));
     output_.Text("certificate", certificate ? "written" : "not written");
@@ -337,7 +341,7 @@ private:
 int CalibrateCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   ParsedArguments parsed;
   std::string error;
-  const bool parsedOk = ParseArguments(args, {"--home", "--serial", "--seed"},
+  const bool parsedOk = ParseArguments(args, {"--home", "--serial", "--seed", "--optics"},
                                        {"--simulate", "--accept", "--json", "--help"}, parsed, error);
   if (parsedOk && parsed.Has("--help")) {
     std::fputs(kUsage, out);
@@ -349,6 +353,8 @@ int CalibrateCommand(const std::vector<std::string>& args, std::FILE* out, std::
   long long serial = -1;
   if (error.empty()) WholeNumberOption(parsed, "--seed", seed, error);
   if (error.empty() && parsed.Option("--serial")) WholeNumberOption(parsed, "--serial", serial, error);
+  std::vector<OpticsSetting> optics;
+  if (error.empty() && parsed.Option("--optics")) ParseOpticsSettings(*parsed.Option("--optics"), optics, error);
   if (!error.empty()) {
     std::fprintf(err, "vqx calibrate: %s (try vqx calibrate --help)\n", error.c_str());
     return 2;
@@ -380,7 +386,7 @@ int CalibrateCommand(const std::vector<std::string>& args, std::FILE* out, std::
     return 1;
   }
 
-  CalibrationRun run(home, serial, seed, parsed.Has("--accept"), parsed.Has("--json"), language, out);
+  CalibrationRun run(home, serial, seed, optics, parsed.Has("--accept"), parsed.Has("--json"), language, out);
   const int exitCode = run.Run(err);
   // The steps printed are the record of the calibration: failing to print them is a write error.
   return FlushResults(out, err, "calibrate", run.WriteError()) ? exitCode : 3;

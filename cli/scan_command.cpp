@@ -11,6 +11,7 @@
 #include "cli/measurement_report.h"
 #include "cli/program_folder.h"
 #include "cli/simulated_scan.h"
+#include "capture/reference_samples.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ constexpr const char* kUsage =
     "usage: vqx scan --simulate [--shape flat|trapezoid|v|round] [--depth MM] [--width MM]\n"
     "                [--angle DEG] [--radius MM] [--material steel|bevel|pertinax] [--cal INI]\n"
     "                [--level L] [--home DIR] [--job ID] [--record [--history-db URL]] [--seed N]\n"
-    "                [--save FILE.CRY|FILE.jpg] [--json | --json-lines]\n"
+    "                [--save FILE.CRY|FILE.jpg] [--station-gauge] [--optics SETTINGS] [--json | --json-lines]\n"
     "       vqx scan --camera DEV [--now] [--wait SECONDS] [--material M] [--cal INI] [--level L]\n"
     "                [--home DIR] [--job ID] [--record [--history-db URL]] [--save FILE.CRY|FILE.jpg]\n"
     "                [--json | --json-lines]\n"
@@ -52,6 +53,11 @@ constexpr const char* kUsage =
     "                 HISTORYDB of VELDRAQX.INI); the password from ~/.pgpass or PGPASSWORD.\n"
     "                 Unreachable, the record waits in the home folder (\"history offline\")\n"
     "  --seed N       sensor noise seed, a whole number 0..4294967295 (default 1)\n"
+    "  --station-gauge  the sample lies under the calibration station's simulated gauge (the\n"
+    "                 one vqx calibrate --simulate calibrates, with its own scale, depth\n"
+    "                 response, tilt and trapezoid) instead of a gauge built to match --cal\n"
+    "  --optics SETTINGS  other optics of the simulated gauge: name=value[,name=value...]\n"
+    "                 (the properties of docs/simulated-gauge.md, e.g. steel.glowFraction=0.05)\n"
     "  --save FILE    the tool image of the scan (.CRY) or a JPEG of the result picture (.jpg)\n"
     "  --json         the result as a JSON object, with \"truth\" (--json-lines: the same)\n"
     "  Exit codes: 0 measured (also when no channel was found), 1 the scan did not run,\n"
@@ -135,8 +141,9 @@ int ScanCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE*
   std::string error;
   const bool parsedOk =
       ParseArguments(args, {"--shape", "--depth", "--width", "--angle", "--radius", "--material", "--cal", "--level",
-                            "--seed", "--save", "--home", "--job", "--camera", "--wait", "--history-db"},
-                     {"--simulate", "--json", "--json-lines", "--record", "--help", "--now"}, parsed, error);
+                            "--seed", "--save", "--home", "--job", "--camera", "--wait", "--history-db", "--optics"},
+                     {"--simulate", "--json", "--json-lines", "--record", "--station-gauge", "--help", "--now"}, parsed,
+                     error);
   if (parsedOk && parsed.Has("--help")) {
     std::fputs(kUsage, out);
     return FlushResults(out, err, "scan") ? 0 : 3;
@@ -145,8 +152,11 @@ int ScanCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE*
   if (parsedOk && !parsed.Has("--simulate") && !camera) error = "a scan needs --simulate or --camera DEV";
   if (parsedOk && parsed.Has("--simulate") && camera) error = "--simulate and --camera exclude each other";
   if (parsedOk && camera) {
-    for (const char* option : {"--shape", "--depth", "--width", "--angle", "--radius", "--seed"}) {
-      if (error.empty() && parsed.Option(option)) error = std::string(option) + " applies to --simulate only";
+    for (const char* option : {"--shape", "--depth", "--width", "--angle", "--radius", "--seed", "--optics",
+                               "--station-gauge"}) {
+      if (error.empty() && (parsed.Option(option) || parsed.Has(option))) {
+        error = std::string(option) + " applies to --simulate only";
+      }
     }
   }
   if (parsedOk && !camera) {
@@ -182,6 +192,8 @@ int ScanCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE*
   sample.bottomRadiusMm = sample.widthMm / 2;
   if (error.empty()) NumberOption(parsed, "--radius", sample.bottomRadiusMm, error);
   if (error.empty()) CheckSample(sample, error);
+  std::vector<OpticsSetting> opticsSettings;
+  if (error.empty() && parsed.Option("--optics")) ParseOpticsSettings(*parsed.Option("--optics"), opticsSettings, error);
   if (error.empty() && parsed.Has("--json") && parsed.Has("--json-lines")) {
     error = "--json and --json-lines exclude each other";
   }
@@ -214,6 +226,12 @@ int ScanCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE*
     return 1;
   }
   const bool showProgress = isatty(fileno(err));
+  // The gauge: the station's own, or one built to match the calibration.
+  const bool stationGauge = parsed.Has("--station-gauge");
+  GaugeOptics optics =
+      stationGauge ? TrueOptics(kSimulatedGaugeTruth, seed) : OpticsOf(setup.state.ImgCalibration, seed);
+  ApplyOpticsSettings(opticsSettings, optics, error);
+  const SimulatedSample laid = stationGauge ? UnderGauge(kSimulatedGaugeTruth, sample) : sample;
   SimulatedScan scan;
   const auto showPercent = [&](int percent) {
     if (showProgress) std::fprintf(err, "\rscanning %3d %%", percent);
@@ -223,7 +241,7 @@ int ScanCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE*
     std::fprintf(err, "press the gauge's key (waiting %g seconds)\n", cameraOptions.waitSeconds);
   }
   const bool done = camera ? RunCameraScan(setup, cameraOptions, language, scan, error, showPercent, showMessage)
-                           : RunSimulatedScan(setup, sample, seed, language, scan, error, showPercent, showMessage);
+                           : RunSimulatedScan(setup, laid, optics, language, scan, error, showPercent, showMessage);
   if (showProgress) std::fputs("\r               \r", err);
   if (!done) {
     PrintError(err, "scan", error);

@@ -13,33 +13,39 @@ constexpr double kMillimetresPerInch = 25.4;
 
 }  // namespace
 
-// The station's linearity references D1..D4 are channels 0.1, 0.4, 0.6 and
-// 0.8 mm deep: the road reads channels between about 0.15 and 0.35 mm deep
-// unreliably on this gauge (the combination's zone bands cut the light line,
-// docs/accuracy.md), so a reference there would test the road's failure, not
-// the gauge's depth response. D5 is only shown in the grid.
+// The station's linearity references D1..D4 are the calibration window's
+// defaults, channels 0.1, 0.2, 0.3 and 0.4 mm deep; D5 is only shown in the
+// grid.
 std::string SimulatedStationFileText() {
   return "[VELDRAQX]\r\n"
          "ISEICH=" + std::to_string(kCalibrationStationCode) + "\r\n"
          "[VELDRAQXCALSETUP]\r\n"
          "CALTOP=320\r\n"
-         "CALB=122\r\n"
+         "CALB=104\r\n"
          "CALD=2100\r\n"
          "CALW=3000\r\n"
          "COUNTH=3\r\n"
          "LEVEL=0\r\n"
          "[VELDRAQXSETUP]\r\n"
          "D1=100\r\n"
-         "D2=400\r\n"
-         "D3=600\r\n"
-         "D4=800\r\n"
-         "D5=1000\r\n";
+         "D2=200\r\n"
+         "D3=300\r\n"
+         "D4=400\r\n"
+         "D5=500\r\n";
 }
 
-SimulatedStation::SimulatedStation(const GaugeTruth& gauge, std::uint32_t seed) : gauge_(gauge), nextSeed_(seed) {}
+SimulatedStation::SimulatedStation(const GaugeTruth& gauge, std::uint32_t seed, const std::vector<OpticsSetting>& optics)
+    : gauge_(gauge), optics_(optics), nextSeed_(seed) {}
+
+GaugeOptics SimulatedStation::Optics(std::uint32_t seed) const {
+  GaugeOptics optics = TrueOptics(gauge_, seed);
+  std::string ignored;
+  ApplyOpticsSettings(optics_, optics, ignored);
+  return optics;
+}
 
 Bitmap SimulatedStation::LiveFrame(const SimulatedSample& sample, const CameraSettings& camera) {
-  const SimulatedOptics optics(UnderGauge(gauge_, sample), TrueOptics(gauge_, nextSeed_++));
+  const SimulatedOptics optics(UnderGauge(gauge_, sample), Optics(nextSeed_++));
   Bitmap frame;
   optics.Render(camera, 0, frame);
   Bitmap shown;
@@ -49,7 +55,7 @@ Bitmap SimulatedStation::LiveFrame(const SimulatedSample& sample, const CameraSe
 
 bool SimulatedStation::Scan(MeasurementSetup& setup, const SimulatedSample& sample, const LanguageStore& language,
                             SimulatedScan& scan, std::string& error) {
-  return RunSimulatedScan(setup, UnderGauge(gauge_, sample), TrueOptics(gauge_, nextSeed_++), language, scan, error);
+  return RunSimulatedScan(setup, UnderGauge(gauge_, sample), Optics(nextSeed_++), language, scan, error);
 }
 
 std::filesystem::path StationHome(const ParsedArguments& parsed) {

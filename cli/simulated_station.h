@@ -21,15 +21,19 @@
 // The station file made for the simulated gauge (its surface row and
 // brightness under the calibration's camera settings, the calibration
 // channel 2.100 x 3.000 mm, three captures per calibration, the linearity
-// references 0.1 .. 0.5 mm, and the code that shows the "Calibrate" entry).
+// references D1..D5 of 0.1 .. 0.5 mm, and the code that shows the "Calibrate" entry).
 std::string SimulatedStationFileText();
 
 class SimulatedStation {
 public:
-  // Scans and frames take the noise seeds seed, seed + 1, ... in turn.
-  SimulatedStation(const GaugeTruth& gauge, std::uint32_t seed);
+  // Scans and frames take the noise seeds seed, seed + 1, ... in turn;
+  // `optics` changes properties of the gauge's optics (checked by
+  // ParseOpticsSettings).
+  SimulatedStation(const GaugeTruth& gauge, std::uint32_t seed, const std::vector<OpticsSetting>& optics = {});
 
   const GaugeTruth& Gauge() const { return gauge_; }
+  // The optics of the gauge for noise seed `seed`.
+  GaugeOptics Optics(std::uint32_t seed) const;
 
   // The live frame of `sample` with the camera set as `camera`, as the camera
   // window keeps it (mirrored top to bottom).
@@ -42,6 +46,7 @@ public:
 
 private:
   GaugeTruth gauge_;
+  std::vector<OpticsSetting> optics_;
   std::uint32_t nextSeed_;
 };
 

@@ -68,11 +68,15 @@ std::vector<double> Streak(const LightSectionOptics& o) {
   const double core = std::max(o.coreThickness, 0.1) * kFwhmToSigma;
   const double sigma = std::sqrt(core * core + o.lensBlur * o.lensBlur);
   const double glow = std::max(o.material.glowFraction, 0.0);
-  const double length = std::max(o.material.glowLength, 0.1);
+  const double above = std::max(o.material.glowLengthAbove, 0.1);
+  const double below = std::max(o.material.glowLengthBelow, 0.1);
   int reach = static_cast<int>(std::ceil(sigma * std::sqrt(-2 * std::log(kStreakFloor))));
-  if (glow > 0) reach = std::max(reach, static_cast<int>(std::ceil(length * std::log(glow / kStreakFloor))));
+  if (glow > 0) {
+    reach = std::max(reach, static_cast<int>(std::ceil(std::max(above, below) * std::log(glow / kStreakFloor))));
+  }
   std::vector<double> streak(2 * reach + 1);
   for (int k = -reach; k <= reach; ++k) {
+    const double length = k < 0 ? above : below;
     const double value = std::exp(-k * k / (2 * sigma * sigma)) + glow * std::exp(-std::abs(k) / length);
     streak[k + reach] = value / (1 + glow);
   }
@@ -118,7 +122,8 @@ MaterialOptics OpticsOfMaterial(Material material) {
     m.diffuse = 0.9;
     m.specularLobe = 30;
     m.glowFraction = 0.2;
-    m.glowLength = 13;
+    m.glowLengthAbove = 13;
+    m.glowLengthBelow = 13;
   }
   return m;
 }

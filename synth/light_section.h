@@ -21,8 +21,13 @@ struct MaterialOptics {
   double reflectance = 1.0;   // light returned by a level face lit straight down, relative to steel
   double diffuse = 0.3;       // share of that light scattered evenly (the rest is the specular lobe)
   double specularLobe = 20;   // width of the specular lobe, degrees (standard deviation)
-  double glowFraction = 0.1;  // peak of the scatter glow relative to the core of the trace
-  double glowLength = 9;      // rows over which the glow falls to 1/e
+  double glowFraction = 0.14;  // peak of the glow beside the trace relative to its core
+  // Rows over which the glow falls to 1/e above the trace (on the surface
+  // behind the sheet, the side its light comes from) and below it (in front
+  // of the sheet, towards the camera). Identified by scripts/optics-search
+  // (docs/simulated-gauge.md).
+  double glowLengthAbove = 9;
+  double glowLengthBelow = 2;
 };
 
 MaterialOptics OpticsOfMaterial(Material material);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <numeric>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "capture/simulated_optics.h"
@@ -57,10 +58,14 @@ std::optional<double> TraceRow(const Bitmap& image, int x) {
   return weighted / weight;
 }
 
+// Without noise, and with the glow as long above the trace as below it, so
+// that the trace's centroid lies on the profile (the gauge's own glow is
+// longer above: OpticsSettingsByNameWithinTheirRanges).
 GaugeOptics Noiseless(double trapez = -0.3, int top = 300) {
   GaugeOptics optics;
   optics.noise = 0;
   optics.shotNoise = 0;
+  optics.steel.glowLengthAbove = optics.steel.glowLengthBelow;
   optics.trapez = trapez;
   optics.top = top;
   return optics;
@@ -188,9 +193,11 @@ SimulatedSample FlatChannel() {
 }
 
 // The combination's zones (surface: 60 rows around the surface line but
-// ending 20 rows above the floor; floor: from halfway down) choose frames
-// inside the bracket, where a surface and a floor column have 30..70 bright
-// pixels.
+// ending 20 rows above the floor; floor: from halfway down). The surface
+// zone chooses a frame inside the bracket, where a surface column has 30..70
+// bright pixels. The floor's glow reaches only 9 rows (1/e) above the floor
+// and 2 below it, so in the floor zone (from 35 rows above the floor) it
+// never lights 50 rows and the longest exposure is chosen, with 40..50.
 TEST(SimulatedOptics, ChosenExposuresLieInsideTheBracket) {
   const std::vector<Bitmap> frames = ScanFrames(FlatChannel(), GaugeOptics{});
   std::vector<int> surface, floor;
@@ -198,26 +205,27 @@ TEST(SimulatedOptics, ChosenExposuresLieInsideTheBracket) {
     surface.push_back(BrightRows(f, 200, 240, 351));
     floor.push_back(BrightRows(f, 640, 336, 1023));
   }
-  for (const std::vector<int>* counts : {&surface, &floor}) {
-    const int k = ChosenFrame(*counts);
-    EXPECT_GE(k, 2);
-    EXPECT_LE(k, 11);
-    EXPECT_GE((*counts)[k], 30);
-    EXPECT_LE((*counts)[k], 70);
-  }
-  // The longest step shows the glow over a hundred rows, the shortest a
-  // saturated core of a few rows.
-  EXPECT_GT(surface.front(), 90);
+  const int k = ChosenFrame(surface);
+  EXPECT_GE(k, 2);
+  EXPECT_LE(k, 11);
+  EXPECT_GE(surface[k], 30);
+  EXPECT_LE(surface[k], 70);
+  EXPECT_EQ(ChosenFrame(floor), 0);
+  EXPECT_GE(floor.front(), 40);
+  EXPECT_LT(floor.front(), 50);
+  // The longest step shows the glow over the 60 rows of the window above the
+  // surface, the shortest a saturated core of a few rows.
+  EXPECT_GT(surface.front(), 60);
   EXPECT_LT(surface.back(), 15);
   EXPECT_EQ(frames.back().Pixel(200, 300)[0], 255);
 }
 
 // The frame mean the analysis reads (frames r-1 .. 9, r about the chosen
 // frame): beside the edge the surface's glow stays above half of full scale
-// from the surface line down to 10..20 rows below it (the edge stage's
-// 10-row walk looks there for the lit face), and the glow does not spread
-// sideways into the channel.
-TEST(SimulatedOptics, GlowBesideAnEdgeReachesBelowTheSurfaceNotIntoTheChannel) {
+// from the surface line up to 20..30 rows above it and down to 5..10 rows
+// below it (the glow is longer behind the sheet than in front of it), and
+// the glow does not spread sideways into the channel.
+TEST(SimulatedOptics, GlowBesideAnEdgeReachesFurtherAboveThanBelowNotIntoTheChannel) {
   const std::vector<Bitmap> frames = ScanFrames(FlatChannel(), GaugeOptics{});
   std::vector<int> surface;
   for (const Bitmap& f : frames) surface.push_back(BrightRows(f, 200, 240, 351));
@@ -230,8 +238,12 @@ TEST(SimulatedOptics, GlowBesideAnEdgeReachesBelowTheSurfaceNotIntoTheChannel) {
   for (int x : {417, 422, 858, 863}) {
     int reach = 0;
     while (mean(x, 301 + reach) > 128) ++reach;
-    EXPECT_GE(reach, 10) << x;
-    EXPECT_LE(reach, 20) << x;
+    int up = 0;
+    while (mean(x, 299 - up) > 128) ++up;
+    EXPECT_GE(reach, 5) << x;
+    EXPECT_LE(reach, 10) << x;
+    EXPECT_GE(up, 20) << x;
+    EXPECT_LE(up, 30) << x;
   }
   for (int x : {432, 437, 843, 848}) EXPECT_LT(mean(x, 310), 20) << x;
 }
@@ -302,6 +314,57 @@ TEST(SimulatedOptics, ExposureFollowsStepAndGain) {
   EXPECT_DOUBLE_EQ(ExposureFactor(reference, optics), 1);
   EXPECT_GT(ExposureFactor(AtStep(ssc5000)), ExposureFactor(AtStep(sscMax)));
   EXPECT_GT(ExposureFactor(AtStep(sscMax)), 0);
+}
+
+// Other optics by name, each inside its physical range; the material's
+// properties reach only samples of that material.
+TEST(SimulatedOptics, OpticsSettingsByNameWithinTheirRanges) {
+  std::vector<OpticsSetting> settings;
+  std::string error;
+  ASSERT_TRUE(ParseOpticsSettings("zFactor=0.8,steel.glowLengthAbove=12,coreThickness=6,pertinax.diffuse=0.5",
+                                  settings, error))
+      << error;
+  GaugeOptics optics;
+  ASSERT_TRUE(ApplyOpticsSettings(settings, optics, error)) << error;
+  EXPECT_EQ(optics.zFactor, 0.8);
+  EXPECT_EQ(optics.steel.glowLengthAbove, 12);
+  EXPECT_EQ(optics.steel.glowLengthBelow, GaugeOptics{}.steel.glowLengthBelow);
+  EXPECT_EQ(optics.light.coreThickness, 6);
+  EXPECT_EQ(optics.pertinax.diffuse, 0.5);
+
+  struct Case {
+    const char* text;
+    const char* message;
+  } refused[] = {
+      {"zFactor", "is not name=value"},
+      {"=3", "is not name=value"},
+      {"zFactor=", "is not name=value"},
+      {"zFactor=0.8,", "is not name=value"},
+      {"zFactor=0.8x", "has no number"},
+      {"zFactor=0.1", "must lie from"},
+      {"steel.diffuse=1.5", "must lie from"},
+      {"steel.glowFraction=nan", "must lie from"},
+      {"focus=3", "no property 'focus'"},
+  };
+  for (const Case& c : refused) {
+    EXPECT_FALSE(ParseOpticsSettings(c.text, settings, error)) << c.text;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.text << ": " << error;
+  }
+
+  // A longer glow above the trace than below: the streak of a level face
+  // reaches further up than down.
+  SimulatedSample flat;
+  flat.kind = SampleKind::FlatReference;
+  GaugeOptics skewed = Noiseless();
+  skewed.steel.glowLengthAbove = 15;
+  skewed.steel.glowLengthBelow = 4;
+  Bitmap frame;
+  SimulatedOptics(flat, skewed).Render(AtStep(ssc30), 0, frame);
+  const Bitmap picture = Corrected(frame, skewed);
+  int above = 0, below = 0;
+  while (picture.Pixel(640, 299 - above)[0] > 50) ++above;
+  while (picture.Pixel(640, 301 + below)[0] > 50) ++below;
+  EXPECT_GT(above, below + 10) << above << " " << below;
 }
 
 TEST(SimulatedOptics, NoiseFollowsTheFrameNumber) {

@@ -3,6 +3,8 @@
 // mistakes a user can make on the command line.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -115,23 +117,23 @@ TEST(StationCommands, CalibrateThenVerifyTheSimulatedGauge) {
   EXPECT_TRUE(Has(ReadBytes(home / "VELDRAQX.INI"), "TD=520")) << ReadBytes(home / "VELDRAQX.INI");
 }
 
-// A station whose second linearity reference is a 0.2 mm channel, which the
-// road reads about 0.05 mm too deep on this gauge (docs/accuracy.md): without
+// A station whose second linearity reference is a 0.15 mm channel, which
+// lies in the shallow band the road cannot read (docs/accuracy.md): without
 // --accept the point is refused and the calibration ends without a table or
 // certificate; with it the technician takes the point knowingly.
 TEST(StationCommands, ALinearityPointOutOfToleranceIsTakenOnlyWithAccept) {
   const std::string station =
-      "[VELDRAQX]\r\nISEICH=5731\r\n[VELDRAQXCALSETUP]\r\nCALTOP=320\r\nCALB=122\r\nCALD=2100\r\n"
-      "CALW=3000\r\nCOUNTH=3\r\n[VELDRAQXSETUP]\r\nD1=100\r\nD2=200\r\nD3=400\r\nD4=600\r\n";
+      "[VELDRAQX]\r\nISEICH=5731\r\n[VELDRAQXCALSETUP]\r\nCALTOP=320\r\nCALB=104\r\nCALD=2100\r\n"
+      "CALW=3000\r\nCOUNTH=3\r\n[VELDRAQXSETUP]\r\nD1=100\r\nD2=150\r\nD3=300\r\nD4=400\r\n";
   TempFolder home;
   WriteBytes(home / "VELDRAQXEICH.INI", station);
   const VqxOutput run = RunVqx("calibrate --simulate --home " + home.Path().string() + " --json", home);
   EXPECT_EQ(run.exitCode, 1);
-  // D1 is taken; D2 (0.2 mm) is asked about, refused, and nothing follows it.
+  // D1 is taken; D2 (0.15 mm) is asked about, refused, and nothing follows it.
   EXPECT_TRUE(Has(run.out, "\"REF\":\"0.100\",\"Depth\":")) << run.out;
-  EXPECT_TRUE(Has(run.out, "\"REF\":\"0.200\",\"Depth\":\"\",\"taken\":\"no\"")) << run.out;
+  EXPECT_TRUE(Has(run.out, "\"REF\":\"0.150\",\"Depth\":\"\",\"taken\":\"no\"")) << run.out;
   EXPECT_TRUE(Has(run.out, "trotzdem \u00fcbernehmen? -> No")) << run.out;
-  EXPECT_FALSE(Has(run.out, "\"REF\":\"0.400\"")) << run.out;
+  EXPECT_FALSE(Has(run.out, "\"REF\":\"0.300\"")) << run.out;
   // The calibration itself is saved, the table and the certificate are not.
   EXPECT_TRUE(Has(run.out, "\"step\":\"save\"")) << run.out;
   EXPECT_TRUE(Has(run.out, "\"certificate\":\"not written\"")) << run.out;
@@ -143,11 +145,63 @@ TEST(StationCommands, ALinearityPointOutOfToleranceIsTakenOnlyWithAccept) {
   EXPECT_EQ(accepted.exitCode, 0) << accepted.out << accepted.err;
   const std::vector<std::string> linearity = Steps(accepted.out, "linearity");
   ASSERT_EQ(linearity.size(), 4u) << accepted.out;
-  EXPECT_TRUE(Has(linearity[1], "REF 0.200")) << linearity[1];
+  EXPECT_TRUE(Has(linearity[1], "REF 0.150")) << linearity[1];
   EXPECT_GE(std::abs(Field(linearity[1], "DIFF")), 0.015) << linearity[1];
   EXPECT_TRUE(Has(linearity[1], "taken yes, sounds FAIL")) << linearity[1];
   EXPECT_TRUE(Has(ReadBytes(home / "VELDRAQX.INI"), "LUTX1=")) << ReadBytes(home / "VELDRAQX.INI");
   EXPECT_EQ(FilesIn(home / "CALReports"), 1u);
+}
+
+// A station file that leaves the linearity references to the calibration
+// window's defaults (D1..D4 = 0.100 .. 0.400 mm, as the one written for the
+// simulated gauge lists them): the calibration takes all four without a
+// question and issues the certificate.
+TEST(StationCommands, TheDefaultLinearityReferencesCalibrateWithoutAQuestion) {
+  TempFolder home;
+  WriteBytes(home / "VELDRAQXEICH.INI",
+             "[VELDRAQX]\r\nISEICH=5731\r\n[VELDRAQXCALSETUP]\r\nCALTOP=320\r\nCALB=104\r\nCALD=2100\r\n"
+             "CALW=3000\r\nCOUNTH=3\r\nLEVEL=0\r\n");
+  const VqxOutput run = RunVqx("calibrate --simulate --home " + home.Path().string() + " --seed 7", home);
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  const std::vector<std::string> setup = Steps(run.out, "setup");
+  ASSERT_EQ(setup.size(), 1u) << run.out;
+  EXPECT_TRUE(Has(setup[0], "VeryGrid 0.100 / 0.200 / 0.300 / 0.400")) << setup[0];
+  const std::vector<std::string> linearity = Steps(run.out, "linearity");
+  ASSERT_EQ(linearity.size(), 4u) << run.out;
+  const char* references[] = {"REF 0.100", "REF 0.200", "REF 0.300", "REF 0.400"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_TRUE(Has(linearity[i], references[i])) << linearity[i];
+    EXPECT_TRUE(Has(linearity[i], "taken yes, sounds OK")) << linearity[i];
+    EXPECT_FALSE(Has(linearity[i], "questions")) << linearity[i];
+    EXPECT_LT(std::abs(Field(linearity[i], "DIFF")), 0.015) << linearity[i];
+  }
+  const std::vector<std::string> certificate = Steps(run.out, "certificate");
+  ASSERT_EQ(certificate.size(), 1u) << run.out;
+  EXPECT_TRUE(Has(certificate[0], "written yes")) << certificate[0];
+  EXPECT_EQ(FilesIn(home / "CALReports"), 1u);
+}
+
+// vqx scan --station-gauge lays the sample under the station's gauge and
+// measures it with the calibration given: the demo calibration was made on
+// that gauge and reads the verification target within its tolerances.
+// --optics changes that gauge: with the depth response of before (Z factor
+// 1.046 instead of 0.76) the floor lies fewer rows down, and the same
+// calibration reads it a quarter shallower.
+TEST(StationCommands, ScanUnderTheStationsGaugeWithOtherOptics) {
+  TempFolder home;
+  const std::string scan = "scan --simulate --station-gauge --shape flat --depth 0.52 --width 3 --json --cal " +
+                           (std::filesystem::path(VQX_SOURCE_DIR) / "data/demo/VELDRAQX.INI").string();
+  const VqxOutput identified = RunVqx(scan, home);
+  ASSERT_EQ(identified.exitCode, 0) << identified.err;
+  const nlohmann::json read = nlohmann::json::parse(identified.out);
+  EXPECT_NEAR(read["depthMm"].get<double>(), 0.52, 0.01) << identified.out;
+  EXPECT_NEAR(read["widthMm"].get<double>(), 3.0, 0.02) << identified.out;
+  EXPECT_EQ(read["truth"]["depthMm"], 0.52);
+  const VqxOutput before = RunVqx(scan + " --optics zFactor=1.046", home);
+  ASSERT_EQ(before.exitCode, 0) << before.err;
+  const nlohmann::json shallower = nlohmann::json::parse(before.out);
+  EXPECT_NEAR(shallower["depthMm"].get<double>(), 0.52 * 0.764 / 1.046, 0.02) << before.out;
+  EXPECT_NEAR(shallower["widthMm"].get<double>(), 3.0, 0.02) << before.out;
 }
 
 TEST(StationCommands, AGaugeWithTheNominalCalibrationFailsItsVerification) {

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -122,6 +123,10 @@ TEST(VqxCommand, UsageErrorsPrintOneLineAndExitTwo) {
       "scan --simulate --shape round --depth 0.5 --width 1 --radius 0.6",  // arc misses the edges
       "scan --simulate --save result.png",
       "scan --simulate --save result.jpeg",
+      "scan --simulate --optics zFactor",               // no value
+      "scan --simulate --optics zFactor=0.1",           // outside its physical range
+      "scan --simulate --optics focus=3",               // no such property
+      "scan --simulate --optics steel.diffuse=0.5,",    // an empty setting
       "bench --runs 0",
       "report",
       "report a.CRY",
@@ -157,7 +162,11 @@ TEST(VqxCommand, HelpOfEveryCommand) {
 TEST(VqxCommand, JsonOutputsParseAndCarryNumbers) {
   TempFolder folder;
   const std::string good = (folder / "good.CRY").string();
-  const VqxRun scan = Vqx("scan --simulate --shape round --depth 0.6 --width 1.2 --save " + good + " --json", folder);
+  // The demo home's calibration: the simulated gauge it describes has the
+  // identified depth response (a fresh calibration's Z factor 1 does not).
+  const std::string cal = " --cal " + (std::filesystem::path(VQX_SOURCE_DIR) / "data/demo/VELDRAQX.INI").string();
+  const VqxRun scan =
+      Vqx("scan --simulate --shape round --depth 0.6 --width 1.2 --save " + good + cal + " --json", folder);
   ASSERT_EQ(scan.exitCode, 0) << scan.err;
   const nlohmann::json scanned = nlohmann::json::parse(scan.out);
   EXPECT_EQ(scanned["status"], "measured");
@@ -174,8 +183,8 @@ TEST(VqxCommand, JsonOutputsParseAndCarryNumbers) {
 
   const std::string odd = (folder / "odd\xff\x1b[31m.CRY").string();
   std::filesystem::copy_file(good, odd);
-  const VqxRun lines = Vqx("analyse '" + good + "' '" + odd + "' '" + (folder / "none.CRY").string() + "' --json-lines",
-                           folder);
+  const VqxRun lines = Vqx(
+      "analyse '" + good + "' '" + odd + "' '" + (folder / "none.CRY").string() + "' --json-lines" + cal, folder);
   EXPECT_EQ(lines.exitCode, 3);
   std::vector<nlohmann::json> objects;
   std::size_t start = 0;
@@ -184,7 +193,7 @@ TEST(VqxCommand, JsonOutputsParseAndCarryNumbers) {
     start = end + 1;
   }
   ASSERT_EQ(objects.size(), 3u) << lines.out;
-  EXPECT_EQ(objects[0]["depthMm"], scanned["depthMm"]);  // no --cal for either: the same defaults
+  EXPECT_EQ(objects[0]["depthMm"], scanned["depthMm"]);  // the same calibration for both
   EXPECT_EQ(objects[0]["widthMm"], scanned["widthMm"]);
   EXPECT_EQ(objects[1]["file"], (folder / "odd\\xFF\x1b[31m.CRY").string());
   EXPECT_EQ(objects[1]["status"], "measured");
@@ -307,12 +316,19 @@ TEST(VqxCommand, ResultsThatCannotBeWrittenExitThree) {
 TEST(VqxCommand, LevelInMillimetres) {
   TempFolder folder;
   const std::string image = (folder / "x.CRY").string();
-  ASSERT_EQ(Vqx("scan --simulate --shape v --depth 0.6 --width 1.2 --save " + image, folder).exitCode, 0);
-  // A V channel narrows linearly: half way down it is half as wide.
+  ASSERT_EQ(Vqx("scan --simulate --shape trapezoid --depth 0.6 --width 1.6 --angle 20 --save " + image, folder).exitCode,
+            0);
+  // A trapezoid narrows linearly: 0.3 mm down it is 2 x 0.3 x tan(20 deg)
+  // narrower than at the surface. (A V channel served here before; the road
+  // reads V channels 0.05 .. 0.1 mm shallow, docs/accuracy.md, so its width
+  // half way down says more about that than about the level.)
   const VqxRun run = Vqx("analyse " + image + " --level 0.3 --json", folder);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const double surface = nlohmann::json::parse(Vqx("analyse " + image + " --json", folder).out)[0]["widthMm"];
-  EXPECT_NEAR(nlohmann::json::parse(run.out)[0]["widthMm"].get<double>(), surface / 2, 0.1) << run.out;
+  EXPECT_NEAR(surface, 1.6, 0.1);
+  EXPECT_NEAR(nlohmann::json::parse(run.out)[0]["widthMm"].get<double>(), 1.6 - 0.6 * std::tan(20 * 3.14159265358979 / 180),
+              0.1)
+      << run.out;
 }
 
 // Text of a report as pdftotext reads it.

@@ -174,12 +174,24 @@ TEST(Mitteln, MatchesTheReferenceAndLimitsTheRange) {
 
 // The light-section model's series of the gauge's bracket: the combination
 // chooses frames inside the bracket and finds the surface and the floor on
-// their rows, the flanks within a row or two.
+// their rows, the flanks within a row or two, with a glow as long above the
+// trace as below it. Steel's own glow reaches further above: both lines then
+// lie 10 .. 14 rows higher, the depth between them stays.
 TEST(Kombinieren, FindsTheProfileInTheModelsPictures) {
   synth::ChannelGeometry g = Trapezoid(300, 120);
   g.width = 400;
-  const std::vector<Bitmap> frames =
-      synth::MakeExposureSeries(g, synth::LightSectionOptics{}, synth::ScanExposures(), synth::SensorNoise{});
+  {
+    const std::vector<Bitmap> frames =
+        synth::MakeExposureSeries(g, synth::LightSectionOptics{}, synth::ScanExposures(), synth::SensorNoise{});
+    Combined c;
+    Kombinieren(c.rbmp, c.bmp32, frames, 0, 14, 50, 50, c.line);
+    EXPECT_GE(300 - c.line[150], 10);
+    EXPECT_LE(300 - c.line[150], 14);
+    EXPECT_NEAR(c.line[640] - c.line[150], 120, 1);
+  }
+  synth::LightSectionOptics even;
+  even.material.glowLengthBelow = even.material.glowLengthAbove;
+  const std::vector<Bitmap> frames = synth::MakeExposureSeries(g, even, synth::ScanExposures(), synth::SensorNoise{});
   Combined c;
   c.result = Kombinieren(c.rbmp, c.bmp32, frames, 0, 14, 50, 50, c.line);
   EXPECT_GE(c.result, 2);

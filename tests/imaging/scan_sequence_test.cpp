@@ -106,7 +106,11 @@ TEST_F(ScanSequenceTest, KeyPressTakesFourteenFramesAtIncreasingSteps) {
   // The combined image carries the profile line in its last row.
   EXPECT_EQ(host.captured.Width(), 1280);
   EXPECT_GT(state.MyLine[640], state.MyLine[100]);
-  EXPECT_NEAR(state.MyLine[100], 300, 2);
+  // The surface made at row 300: the steel's glow reaches 9 rows above the
+  // trace and 2 below it, so the combination's centroids lie 10 .. 14 rows
+  // above the surface (docs/simulated-gauge.md).
+  EXPECT_GE(300 - state.MyLine[100], 10);
+  EXPECT_LE(300 - state.MyLine[100], 14);
 }
 
 TEST_F(ScanSequenceTest, HeldKeyKeepsTheLastScanStateUntilRelease) {

@@ -42,7 +42,11 @@ int RowsAbove(const synth::LightSection& s, int x, double level) {
 TEST(LightSection, StreakIsVerticalAndCentredOnTheProfile) {
   synth::ChannelGeometry g = FlatChannel();
   g.surfaceSlope = 0.02;
-  const synth::LightSectionOptics optics;
+  // The glow as long above the trace as below it, so that the centroid lies
+  // on the profile (steel's own glow reaches further above: the centroid
+  // then lies above the profile, SimulatedOptics.OpticsSettingsByNameWithinTheirRanges).
+  synth::LightSectionOptics optics;
+  optics.material.glowLengthBelow = optics.material.glowLengthAbove;
   const synth::LightSection s = synth::RenderLightSection(g, optics, 1280, 700);
   for (int x : {100, 300, 1000}) EXPECT_NEAR(CentroidRow(s, x, 200, 500), synth::ProfileRowAt(g, x), 0.2) << x;
   for (int x : {600, 640, 680}) EXPECT_NEAR(CentroidRow(s, x, 300, 600), synth::ProfileRowAt(g, x), 0.2) << x;
@@ -57,16 +61,17 @@ TEST(LightSection, StreakIsVerticalAndCentredOnTheProfile) {
 }
 
 // The lens blur is the only sideways spread: across a wall the light of the
-// surface ends within a few columns, even 10 rows below the surface where
-// its glow is bright.
+// surface ends within a few columns, even 10 rows above the surface where
+// its glow is bright (steel's glow reaches further above the trace than
+// below it).
 TEST(LightSection, WallsStaySharp) {
   const synth::ChannelGeometry g = FlatChannel(200, 400);  // walls at 440 and 840, the left one in shadow
   const synth::LightSectionOptics optics;
   const synth::LightSection s = synth::RenderLightSection(g, optics, 1280, 700);
-  const float beside = s.At(430, 310);
+  const float beside = s.At(430, 290);
   EXPECT_GT(beside, 0.01f);
-  EXPECT_LT(s.At(443, 310), 0.01f * beside);
-  EXPECT_LT(s.At(450, 310), 1e-4f * beside);
+  EXPECT_LT(s.At(443, 290), 0.01f * beside);
+  EXPECT_LT(s.At(450, 290), 1e-4f * beside);
 }
 
 TEST(LightSection, FaceBrightnessFollowsSlopeAndLight) {
