@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -38,6 +39,23 @@ std::vector<std::string> Lines(const std::filesystem::path& file) {
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+// Whether `out` holds the result line of the double's default sample (a
+// trapezoid 0.5 mm deep and 1.0 mm wide, classed flat) read within the
+// verification tolerances.
+testing::AssertionResult ReadsTheDefaultSample(const std::string& out) {
+  const std::size_t at = out.find("camera scan: ");
+  double depth = 0, width = 0;
+  char shape[16] = {};
+  if (at == std::string::npos ||
+      std::sscanf(out.c_str() + at, "camera scan: %15[a-zA-Z], depth %lf mm, width %lf mm", shape, &depth, &width) != 3) {
+    return testing::AssertionFailure() << "no result line in:\n" << out;
+  }
+  if (std::string(shape) != "flat" || std::fabs(depth - 0.5) > 0.01 || std::fabs(width - 1.0) > 0.02) {
+    return testing::AssertionFailure() << "read " << shape << " " << depth << " x " << width << " mm";
+  }
+  return testing::AssertionSuccess();
 }
 
 // The message of the language file for a lost or missing camera.
@@ -92,7 +110,7 @@ TEST(CameraScan, TheKeyStartsASeriesAtTheShutterStepsInOrderEachReachingAFrame) 
   const VqxOutput run = RunWithCamera("--key-after-frames 6 --log " + log, "scan --camera /dev/video0 --wait 30",
                                       folder);
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_NE(run.out.find("camera scan: flat, depth 0.500 mm"), std::string::npos) << run.out;
+  EXPECT_TRUE(ReadsTheDefaultSample(run.out));
 
   // From the key press on: the exposures set, and for each the exposures of
   // the frames the camera took before the next was set (the command sets no
@@ -162,7 +180,7 @@ TEST(CameraScan, CameraFaultsEndTheScanWithAClearMessageInsteadOfHanging) {
         RunWithCamera(fault.doubleOptions, "scan --camera " + device + " " + fault.scanOptions, folder);
     EXPECT_EQ(run.exitCode, fault.exitCode) << run.err;
     for (const char* text : fault.said) EXPECT_NE(run.err.find(text), std::string::npos) << text << "\n" << run.err;
-    if (fault.exitCode == 0) EXPECT_NE(run.out.find("camera scan: flat, depth 0.500 mm"), std::string::npos) << run.out;
+    if (fault.exitCode == 0) EXPECT_TRUE(ReadsTheDefaultSample(run.out));
   }
 }
 
