@@ -1,5 +1,7 @@
 #include "cli/camera_scan.h"
 
+#include "cli/scan_host.h"
+
 #include <chrono>
 #include <filesystem>
 
@@ -13,45 +15,18 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class CameraHost final : public PreviewHost {
+// Counts the live frames and notes when the last one came.
+class CameraHost final : public HeadlessScanHost {
 public:
-  CameraHost(MeasurementSetup& setup, SimulatedScan& scan, const std::function<void(int)>& progress,
-             const std::function<void(const std::string&)>& message)
-      : setup_(setup), scan_(scan), progress_(progress), message_(message) {}
+  using HeadlessScanHost::HeadlessScanHost;
 
   void PreviewImage(const Bitmap&) override {
     ++frames;
     lastFrame = Clock::now();
   }
-  void Capture(const Bitmap& image, int count) override {
-    scan_.outcome = CaptureResult(setup_.state, images_, image, count, setup_.material, setup_.options);
-    scan_.image = images_.iBild;
-    scan_.picture = images_.rBild;
-    scan_.frames = count;
-    captured = true;
-  }
-  void ResetAnalyseImg() override {}
-  void ClearResults() override {}
-  void SetKeyIndicator(bool) override {}
-  void SetProgress(int percent) override {
-    if (progress_) progress_(percent);
-  }
-  Bitmap& BrightnessImage() override { return brightness_; }
-  void ShowMessage(const std::string& text) override {
-    if (message_) message_(text);
-  }
 
-  bool captured = false;
   long frames = 0;
   Clock::time_point lastFrame = Clock::now();
-
-private:
-  MeasurementSetup& setup_;
-  SimulatedScan& scan_;
-  const std::function<void(int)>& progress_;
-  const std::function<void(const std::string&)>& message_;
-  MeasurementImages images_;
-  Bitmap brightness_;
 };
 
 enum class Wait { Done, TimedOut, Lost };

@@ -1,5 +1,7 @@
 #include "cli/simulated_scan.h"
 
+#include "cli/scan_host.h"
+
 #include "imaging/scan_sequence.h"
 #include "capture/simulated_gauge.h"
 #include "capture/video_capture.h"
@@ -7,45 +9,20 @@
 
 namespace {
 
-// The main window as a headless scan needs it: keeps the result and lets go
-// of the key once the result is there, as an operator would.
-class ScanHost final : public PreviewHost {
+// Lets go of the key once the result is there, as an operator would.
+class ScanHost final : public HeadlessScanHost {
 public:
   ScanHost(MeasurementSetup& setup, SimulatedGauge& gauge, EventLoop& loop, SimulatedScan& scan,
            const std::function<void(int)>& progress, const std::function<void(const std::string&)>& message)
-      : setup_(setup), gauge_(gauge), loop_(loop), scan_(scan), progress_(progress), message_(message) {}
-
-  void PreviewImage(const Bitmap&) override {}
-  void Capture(const Bitmap& image, int count) override {
-    scan_.outcome = CaptureResult(setup_.state, images_, image, count, setup_.material, setup_.options);
-    scan_.image = images_.iBild;
-    scan_.picture = images_.rBild;
-    scan_.frames = count;
-    captured = true;
-    loop_.Post([this] { gauge_.PressKey(false); });
-  }
-  void ResetAnalyseImg() override {}
-  void ClearResults() override {}
-  void SetKeyIndicator(bool) override {}
-  void SetProgress(int percent) override {
-    if (progress_) progress_(percent);
-  }
-  Bitmap& BrightnessImage() override { return brightness_; }
-  void ShowMessage(const std::string& text) override {
-    if (message_) message_(text);
-  }
-
-  bool captured = false;
+      : HeadlessScanHost(setup, scan, progress, message), gauge_(gauge), loop_(loop) {}
 
 private:
-  MeasurementSetup& setup_;
+  void Captured() override {
+    loop_.Post([this] { gauge_.PressKey(false); });
+  }
+
   SimulatedGauge& gauge_;
   EventLoop& loop_;
-  SimulatedScan& scan_;
-  const std::function<void(int)>& progress_;
-  const std::function<void(const std::string&)>& message_;
-  MeasurementImages images_;
-  Bitmap brightness_;
 };
 
 // Runs events until `done` holds; false after two seconds without any event.
