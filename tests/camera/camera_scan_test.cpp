@@ -68,7 +68,7 @@ struct Sample {
 
 const Sample kSamples[] = {
     {"trapezoid", "--shape trapezoid --depth 0.5 --width 1.0 --angle 15"},
-    {"round", "--shape round --depth 0.4 --width 1.2 --radius 0.6"},
+    {"round", "--shape round --depth 0.6 --width 1.2 --radius 0.6"},
     {"flat", "--shape flat --depth 0.3 --width 0.8"},
 };
 
