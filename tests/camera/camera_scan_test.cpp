@@ -68,7 +68,7 @@ struct Sample {
 
 const Sample kSamples[] = {
     {"trapezoid", "--shape trapezoid --depth 0.5 --width 1.0 --angle 15"},
-    {"round", "--shape round --depth 0.6 --width 1.2 --radius 0.6"},
+    {"round", "--shape round --depth 0.8 --width 1.6 --radius 0.8"},
     {"flat", "--shape flat --depth 0.3 --width 0.8"},
 };
 
