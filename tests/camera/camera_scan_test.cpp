@@ -18,20 +18,9 @@ namespace {
 
 // vqx under the double with `doubleOptions`, with a time limit.
 VqxOutput RunWithCamera(const std::string& doubleOptions, const std::string& arguments, const TempFolder& folder) {
-  const std::string errFile = (folder / "stderr.txt").string();
-  const std::string command = std::string(VQX_CAMERA_DOUBLE) + " " + doubleOptions + " -- " + VqxTimeLimit() +
-                              VQX_BINARY + " " + arguments + " 2>" + errFile;
-  VqxOutput run;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream err(errFile);
-  run.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
-  return run;
+  return RunCommand(std::string(VQX_CAMERA_DOUBLE) + " " + doubleOptions + " -- " + VqxTimeLimit() + VQX_BINARY + " " +
+                        arguments,
+                    folder);
 }
 
 std::vector<std::string> Lines(const std::filesystem::path& file) {

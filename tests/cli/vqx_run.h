@@ -22,11 +22,10 @@ struct VqxOutput {
 // machine (a whole simulated verification takes over a minute there).
 inline std::string VqxTimeLimit() { return "timeout " + std::to_string(VQX_RUN_SECONDS) + " "; }
 
-// Runs vqx with a time limit, so that a read that blocked fails the test
-// (exit code 124) instead of hanging the suite.
-inline VqxOutput RunVqx(const std::string& arguments, const TempFolder& folder) {
+// Runs a shell command, its standard error kept in a file of `folder`.
+inline VqxOutput RunCommand(const std::string& shellCommand, const TempFolder& folder) {
   const std::string errFile = (folder / "stderr.txt").string();
-  const std::string command = VqxTimeLimit() + std::string(VQX_BINARY) + " " + arguments + " 2>" + errFile;
+  const std::string command = shellCommand + " 2>" + errFile;
   VqxOutput run;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -38,4 +37,10 @@ inline VqxOutput RunVqx(const std::string& arguments, const TempFolder& folder) 
   std::ifstream err(errFile);
   run.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
   return run;
+}
+
+// Runs vqx with a time limit, so that a read that blocked fails the test
+// (exit code 124) instead of hanging the suite.
+inline VqxOutput RunVqx(const std::string& arguments, const TempFolder& folder) {
+  return RunCommand(VqxTimeLimit() + std::string(VQX_BINARY) + " " + arguments, folder);
 }
