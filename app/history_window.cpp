@@ -24,6 +24,7 @@
 #include <deque>
 #include <map>
 
+#include "app/language_text.h"
 #include "history/history_export.h"
 #include "history/history_statistics.h"
 #include "measure/numbers.h"
@@ -383,7 +384,8 @@ void TFrmHistory::Refresh() {
   model_->Reset(db_, filter, count);
   HistoryMessage->setText(counted.ok ? Text(22).arg(count) : QString::fromStdString(counted.message));
   if (!offline.empty()) {
-    HistoryMessage->setText(QStringLiteral("history offline: ") + HistoryMessage->text());
+    HistoryMessage->setText(
+        SectionText(context_.language, "HISTORYSERVER", 3, "history offline: %1").arg(HistoryMessage->text()));
     HistoryMessage->setToolTip(QString::fromStdString(offline));
   } else {
     HistoryMessage->setToolTip({});

@@ -14,6 +14,7 @@
 #include <array>
 #include <iterator>
 
+#include "app/language_text.h"
 #include "measure/numbers.h"
 #include "ui/app_context.h"
 #include "ui/user_dialogs.h"
@@ -201,7 +202,8 @@ void TFrmJobs::Open() {
   readable_ = loaded.ok && offline.empty();
   EntryStatus->clear();
   if (loaded.ok && !offline.empty()) {
-    EntryStatus->setText(QStringLiteral("history offline: ") + QString::fromStdString(offline));
+    EntryStatus->setText(
+        SectionText(context_.language, "HISTORYSERVER", 3, "history offline: %1").arg(QString::fromStdString(offline)));
   } else if (!readable_) {
     // Shown, and the dialog cannot write over what it could not read.
     jobs_.clear();

@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include "app/artwork.h"
+#include "app/language_text.h"
 #include "app/palette.h"
 #include "report/report_names.h"
 #include "ui/app_context.h"
@@ -97,7 +98,6 @@ TFrmMain::TFrmMain(AppContext& context) : context_(context) {
   BuildMenu();
   resize(1006, 660 + menuBar()->sizeHint().height() + StatusBar1->sizeHint().height());
   if (!context_.historyServerRefused.empty()) {
-    HistoryServerStatus->setText(QStringLiteral("history offline"));
     HistoryServerStatus->setToolTip(QString::fromStdString(context_.historyServerRefused));
     HistoryServerStatus->show();
   }
@@ -420,13 +420,11 @@ void TFrmMain::SetLanguage() {
   ShowSeriesCounter();
   const int history = l.IndexOf("HISTORYFRM");
   History1->setText(history >= 0 ? line(history + 1) : QStringLiteral("&History..."));
+  HistoryServerStatus->setText(SectionText(l, "HISTORYSERVER", 1, "history offline"));  // shown while the server is away
 }
 
 QString TFrmMain::ResultsText(int k, const char* english) const {
-  const LanguageStore& l = context_.language;
-  const int header = l.IndexOf("MAINRESULTS");
-  if (header < 0 || header + k >= l.Count()) return QString::fromUtf8(english);
-  return QString::fromStdString(l.GetLanguageString(header + k));
+  return SectionText(context_.language, "MAINRESULTS", k, english);
 }
 
 void TFrmMain::ArrangeMaterialItems() {

@@ -23,6 +23,7 @@
 #include "app/artwork.h"
 #include "app/connect_dialog.h"
 #include "app/jobs_dialog.h"
+#include "app/language_text.h"
 #include "app/main_window.h"
 #include "app/palette.h"
 #include "app/settings_dialog.h"
@@ -492,9 +493,9 @@ void TFrmMain::ShowSent(const SyncOutcome& outcome) {
     return;
   }
   // Said in the status bar only: the gauge measures and records on, the records wait.
-  HistoryServerStatus->setText(QStringLiteral("history offline"));
-  HistoryServerStatus->setToolTip(QString::fromStdString(outcome.status.message) +
-                                  QStringLiteral("\n%1 waiting").arg(outcome.waiting));
+  HistoryServerStatus->setToolTip(
+      QString::fromStdString(outcome.status.message) + "\n" +
+      SectionText(context_.language, "HISTORYSERVER", 2, "%1 records wait for the server").arg(outcome.waiting));
   HistoryServerStatus->show();
 }
 

@@ -299,29 +299,33 @@ TEST(MainWindowMeasurement, VerdictStripAndHistoryOfAJob) {
 TEST(MainWindowMeasurement, SharedHistoryAwaySaysHistoryOffline) {
   const struct {
     const char* address;
+    const char* language;
+    const char* offline;  // the status bar's words in that language
     const char* reason;
     long long waiting;
   } cases[] = {
-      {"postgresql://vqx@127.0.0.1:1/shop", "Connection refused", 1},
-      {"postgresql://vqx:secret@127.0.0.1:1/shop", "holds a password", 0},
+      {"postgresql://vqx@127.0.0.1:1/shop", "English", "history offline", "Connection refused", 1},
+      {"postgresql://vqx@127.0.0.1:1/shop", "German", "Messhistorie offline", "Connection refused", 1},
+      {"postgresql://vqx:secret@127.0.0.1:1/shop", "Japanese", "測定履歴オフライン", "holds a password", 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.address);
+    SCOPED_TRACE(std::string(c.address) + " " + c.language);
     ProgramFixture f([&](const std::filesystem::path& home) {
       std::string ini = ReadBytes(home / "VELDRAQX.INI");
       ini.insert(ini.find("[VELDRAQX]\n") + 11, std::string("HISTORYDB=") + c.address + "\n");
+      ini.replace(ini.find("Language=English"), 16, std::string("Language=") + c.language);
       WriteBytes(home / "VELDRAQX.INI", ini);
     });
     f.Start();
     TFrmMain& main = f.program->Main();
     main.FormActivate();
     ASSERT_TRUE(PumpUntil([&] { return main.HistoryServerStatus->isVisibleTo(&main); }));
-    EXPECT_EQ(main.HistoryServerStatus->text(), "history offline");
+    EXPECT_EQ(main.HistoryServerStatus->text(), QString::fromUtf8(c.offline));
     EXPECT_TRUE(main.HistoryServerStatus->toolTip().contains(c.reason)) << main.HistoryServerStatus->toolTip().toStdString();
     EXPECT_FALSE(main.HistoryServerStatus->toolTip().contains("secret"));
     ASSERT_TRUE(GoLive(f));
     main.Capturebtn->click();
-    ASSERT_TRUE(PumpUntil([&] { return main.HistoryStatus->text() == "recorded #1"; }))
+    ASSERT_TRUE(PumpUntil([&] { return main.HistoryStatus->text().endsWith(" #1"); }))  // "recorded #1", in its language
         << main.HistoryStatus->text().toStdString();
     main.WaitForHistory();
     EXPECT_TRUE(main.HistoryServerStatus->isVisibleTo(&main));
@@ -373,7 +377,7 @@ TEST(MainWindowMeasurement, SharedHistorySendsWhatWaitedAndSaysWhenTheServerIsBa
   main.Capturebtn->click();
   ASSERT_TRUE(PumpUntil([&] { return main.HistoryServerStatus->isVisibleTo(&main); }));
   EXPECT_EQ(main.HistoryServerStatus->text(), "history offline");
-  EXPECT_TRUE(main.HistoryServerStatus->toolTip().contains("1 waiting")) << main.HistoryServerStatus->toolTip().toStdString();
+  EXPECT_TRUE(main.HistoryServerStatus->toolTip().contains("1 records wait for the server")) << main.HistoryServerStatus->toolTip().toStdString();
 
   ASSERT_TRUE(server.Start(error)) << error;
   main.SyncHistory();  // what the timer does every minute

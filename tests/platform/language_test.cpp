@@ -120,7 +120,7 @@ TEST_P(ShippedLanguageTest, HasEverySectionAndEntry) {
   ASSERT_TRUE(status.ok) << status.message;
   const std::pair<const char*, int> sections[] = {{"MAINMENU", 14},   {"MAINHINTS", 9},   {"MAINPANEL", 4},
                                                   {"FRMSETTINGS", 8}, {"VERIFYFRM", 4},   {"JOBVERDICT", 8},
-                                                  {"HISTORYFRM", 30}, {"JOBSDIALOG", 20}, {"MAINRESULTS", 8},
+                                                  {"HISTORYFRM", 30}, {"JOBSDIALOG", 20}, {"MAINRESULTS", 8},   {"HISTORYSERVER", 3},
                                                   {"MESSAGES", 2}};
   for (const auto& [section, entries] : sections) {
     int header = store.IndexOf(section);
