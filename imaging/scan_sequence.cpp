@@ -136,6 +136,7 @@ void TFrmPreview::StartCapture(int start, int count, int th) {
   bmpcount = 0;
   brstart = start;
   GKTH = th;
+  host_.SetProgress(0);  // not the previous scan's 100 %
   if (count >= 2) {
     const TImgCalibration& cal = state_.ImgCalibration;
     SetShutterSpeed(start, cal.Gain, cal.Mirror, cal.Flip);
@@ -254,6 +255,8 @@ void TFrmPreview::gCapDeviceLost() {
   MyDrvIndex = -1;
   MyRvIndex = -1;
   DriverStatus = 0;
+  // A series broken off measured nothing: its bar does not stay part or all the way full.
+  if (VideoStatus > 4) host_.SetProgress(0);
   VideoStatus = 0;
   host_.ShowMessage(language_.GetMessageString(1));
 }

@@ -90,7 +90,8 @@ TEST_F(ScanSequenceTest, KeyPressTakesFourteenFramesAtIncreasingSteps) {
   StartLive();
   std::vector<int> stepsOfStoredFrames;
   host.onProgress = [&](int percent) {
-    if (percent < 100 || stepsOfStoredFrames.size() < 14) stepsOfStoredFrames.push_back(gauge.Settings().shutter);
+    const bool stored = percent > 0;  // 0: the series starts
+    if (stored && (percent < 100 || stepsOfStoredFrames.size() < 14)) stepsOfStoredFrames.push_back(gauge.Settings().shutter);
   };
   host.onCapture = [&] { loop.Post([&] { gauge.PressKey(false); }); };
   gauge.PressKey(true);
@@ -100,7 +101,7 @@ TEST_F(ScanSequenceTest, KeyPressTakesFourteenFramesAtIncreasingSteps) {
   for (int i = 1; i <= 14; ++i) expectedSteps.push_back(i);
   EXPECT_EQ(stepsOfStoredFrames, expectedSteps);
   EXPECT_EQ(host.progress,
-            (std::vector<int>{7, 14, 21, 28, 35, 42, 50, 57, 64, 71, 78, 85, 92, 100, 100}));
+            (std::vector<int>{0, 7, 14, 21, 28, 35, 42, 50, 57, 64, 71, 78, 85, 92, 100, 100}));
   ASSERT_EQ(host.captures, std::vector<int>{14});
   EXPECT_EQ(preview->bmpcount, 14);
   // The combined image carries the profile line in its last row.
@@ -246,6 +247,7 @@ TEST_F(ScanSequenceTest, LossDuringAScanStopsItAndRefreshFindsTheGaugeAgain) {
   EXPECT_EQ(preview->camera, "");
   EXPECT_EQ(host.messages, std::vector<std::string>{"No video device!\nConnect the gauge."});
   EXPECT_TRUE(host.captures.empty());
+  EXPECT_EQ(host.progress.back(), 0);  // the broken series does not stand at 50 %
   EXPECT_EQ(loop.ProcessPendingEvents(), 0);  // the chain has stopped
 
   host.onProgress = nullptr;
