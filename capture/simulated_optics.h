@@ -45,7 +45,7 @@ struct GaugeOptics {
   // Exposure time at gain 80 at which the core of the trace on a level steel
   // face just reaches full scale. With it the combination's chosen frames of
   // the surface and the floor lie in the middle of the scan's bracket.
-  double fullScaleSeconds = 0.00045;  // 1/2222 s, identified by scripts/optics-search
+  double fullScaleSeconds = 0.00048;  // 1/2083 s, identified by scripts/optics-search
   // The light sheet, the camera's view and the lens (the material comes from
   // the sample).
   synth::LightSectionOptics light;

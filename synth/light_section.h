@@ -20,7 +20,7 @@ enum class Material { Steel, Pertinax };
 struct MaterialOptics {
   double reflectance = 1.0;   // light returned by a level face lit straight down, relative to steel
   double diffuse = 0.3;       // share of that light scattered evenly (the rest is the specular lobe)
-  double specularLobe = 20;   // width of the specular lobe, degrees (standard deviation)
+  double specularLobe = 25;   // width of the specular lobe, degrees (standard deviation)
   double glowFraction = 0.14;  // peak of the glow beside the trace relative to its core
   // Rows over which the glow falls to 1/e above the trace (on the surface
   // behind the sheet, the side its light comes from) and below it (in front
@@ -32,11 +32,13 @@ struct MaterialOptics {
 
 MaterialOptics OpticsOfMaterial(Material material);
 
+// The core's thickness, the lens blur, the light's lean and steel's lobe were
+// identified by scripts/optics-search (docs/simulated-gauge.md).
 struct LightSectionOptics {
   MaterialOptics material;     // what the sample is made of
-  double coreThickness = 5;    // thickness of the sheet's core on the sample as rows (full width at half maximum)
-  double lensBlur = 0.7;       // standard deviation of the lens blur, pixels
-  double lightTilt = 4;        // lean of the sheet's rays from the vertical, degrees; positive: the light comes
+  double coreThickness = 4;    // thickness of the sheet's core on the sample as rows (full width at half maximum)
+  double lensBlur = 1.1;       // standard deviation of the lens blur, pixels
+  double lightTilt = 2;        // lean of the sheet's rays from the vertical, degrees; positive: the light comes
                                // from the left, lights walls facing left and shadows walls facing right
   double viewAngle = 30;       // triangulation angle: the camera's line of sight from the vertical, degrees
   double ambient = 0.001;      // light on shadowed faces (light returned by the lit faces nearby)

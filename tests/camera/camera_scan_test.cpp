@@ -58,7 +58,8 @@ struct Sample {
 const Sample kSamples[] = {
     {"trapezoid", "--shape trapezoid --depth 0.5 --width 1.0 --angle 15"},
     {"round", "--shape round --depth 0.8 --width 1.6 --radius 0.8"},
-    {"flat", "--shape flat --depth 0.3 --width 0.8"},
+    // A rectangle 0.3 x 0.8 mm lies where the reading follows the noise (0.28 or 0.31 mm by seed).
+    {"flat", "--shape flat --depth 0.5 --width 1.2"},
 };
 
 TEST(CameraScan, MeasuresWhatTheSimulatedGaugeMeasuresInBothFormats) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -249,20 +250,32 @@ TEST(SimulatedOptics, GlowBesideAnEdgeReachesFurtherAboveThanBelowNotIntoTheChan
 }
 
 // The light comes from the left: the right wall, facing it, is lit along its
-// height; the left wall and the floor in its shadow (about 5 columns wide)
-// are dark.
+// height; the left wall and the floor in its shadow (depth x tan(light's
+// lean) wide) are dark.
 TEST(SimulatedOptics, OneWallLitTheOtherInShadow) {
   const GaugeOptics optics = Noiseless();
-  const SimulatedOptics view(FlatChannel(), optics);
+  SimulatedSample sample = FlatChannel();
+  sample.depthMm = 1.5;
+  const double pixelsPerMm = optics.pixelsPerInch / 25.4;
+  const double depthRows = sample.depthMm * pixelsPerMm / optics.zFactor;
+  const int floorRow = static_cast<int>(std::lround(sample.surfaceRow + depthRows));
+  const int wallRow = static_cast<int>(std::lround(sample.surfaceRow + depthRows / 2));
+  const double leftWall = sample.centreColumn - sample.widthMm / 2 * pixelsPerMm;
+  const double rightWall = sample.centreColumn + sample.widthMm / 2 * pixelsPerMm;
+  const double shadow = depthRows * std::tan(optics.light.lightTilt * std::numbers::pi / 180);
+  ASSERT_GT(shadow, 6);  // wide enough to look inside it past the lens blur
+
+  const SimulatedOptics view(sample, optics);
   Bitmap frame;
   view.Render(AtStep(ssc100), 0, frame);
   const Bitmap picture = Corrected(frame, optics);
-  const int litWall = picture.Pixel(853, 336)[0];
-  const int shadowWall = picture.Pixel(427, 336)[0];
+  const int litWall = picture.Pixel(static_cast<int>(std::lround(rightWall)), wallRow)[0];
+  const int shadowWall = picture.Pixel(static_cast<int>(std::lround(leftWall)), wallRow)[0];
+  const int floor = picture.Pixel(640, floorRow)[0];
   EXPECT_GT(litWall, 40);
   EXPECT_LT(shadowWall, litWall / 4);
-  EXPECT_LT(picture.Pixel(429, 371)[0], picture.Pixel(640, 371)[0] / 4);
-  EXPECT_EQ(picture.Pixel(440, 371)[0], picture.Pixel(640, 371)[0]);
+  EXPECT_LT(picture.Pixel(static_cast<int>(std::lround(leftWall + shadow / 2)), floorRow)[0], floor / 4);
+  EXPECT_EQ(picture.Pixel(static_cast<int>(std::lround(leftWall + shadow + 8)), floorRow)[0], floor);
 }
 
 // Pertinax returns less light and glows further than steel.

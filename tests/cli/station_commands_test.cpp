@@ -200,7 +200,7 @@ TEST(StationCommands, ScanUnderTheStationsGaugeWithOtherOptics) {
   const VqxOutput before = RunVqx(scan + " --optics zFactor=1.046", home);
   ASSERT_EQ(before.exitCode, 0) << before.err;
   const nlohmann::json shallower = nlohmann::json::parse(before.out);
-  EXPECT_NEAR(shallower["depthMm"].get<double>(), 0.52 * 0.764 / 1.046, 0.02) << before.out;
+  EXPECT_NEAR(shallower["depthMm"].get<double>(), 0.52 * 0.7625 / 1.046, 0.02) << before.out;  // the demo ZFaktor
   EXPECT_NEAR(shallower["widthMm"].get<double>(), 3.0, 0.02) << before.out;
 }
 
