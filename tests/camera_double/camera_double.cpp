@@ -1126,60 +1126,44 @@ int DoPoll(Camera* camera, pollfd* fds, nfds_t count, int timeoutMs) {
   }
 }
 
-}  // namespace
-
-EXPORT int open(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list args;
-    va_start(args, flags);
-    mode = va_arg(args, mode_t);
-    va_end(args);
-  }
+// A device node of the double, or what `fallback` (the real call) opens.
+template <class Fallback>
+int OpenOr(const char* path, int flags, mode_t mode, Fallback fallback) {
   bool handled = false;
   const int fd = OpenPath(path, flags, mode, handled);
-  return handled ? fd : R().open(path, flags, mode);
+  return handled ? fd : fallback();
+}
+
+}  // namespace
+
+// The mode argument of open(2) and its kin, present only when a file may be made.
+#define OPEN_MODE(flags, mode)           \
+  mode_t mode = 0;                       \
+  if ((flags) & (O_CREAT | O_TMPFILE)) { \
+    va_list args;                        \
+    va_start(args, flags);               \
+    mode = va_arg(args, mode_t);         \
+    va_end(args);                        \
+  }
+
+EXPORT int open(const char* path, int flags, ...) {
+  OPEN_MODE(flags, mode);
+  return OpenOr(path, flags, mode, [&] { return R().open(path, flags, mode); });
 }
 
 EXPORT int open64(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list args;
-    va_start(args, flags);
-    mode = va_arg(args, mode_t);
-    va_end(args);
-  }
-  bool handled = false;
-  const int fd = OpenPath(path, flags, mode, handled);
-  return handled ? fd : R().open64(path, flags, mode);
+  OPEN_MODE(flags, mode);
+  return OpenOr(path, flags, mode, [&] { return R().open64(path, flags, mode); });
 }
 
 EXPORT int openat(int dir, const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list args;
-    va_start(args, flags);
-    mode = va_arg(args, mode_t);
-    va_end(args);
-  }
-  bool handled = false;
-  const int fd = OpenPath(path, flags, mode, handled);
-  if (handled) return fd;
-  return R().openat(dir, path, flags, mode);
+  OPEN_MODE(flags, mode);
+  return OpenOr(path, flags, mode, [&] { return R().openat(dir, path, flags, mode); });
 }
 
 EXPORT int openat64(int dir, const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list args;
-    va_start(args, flags);
-    mode = va_arg(args, mode_t);
-    va_end(args);
-  }
-  bool handled = false;
-  const int fd = OpenPath(path, flags, mode, handled);
-  if (handled) return fd;
-  return R().openat64(dir, path, flags, mode);
+  OPEN_MODE(flags, mode);
+  return OpenOr(path, flags, mode, [&] { return R().openat64(dir, path, flags, mode); });
 }
 
 EXPORT DIR* opendir(const char* path) {
