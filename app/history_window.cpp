@@ -41,7 +41,6 @@ const char* const kEnglish[] = {
     "nominal", "limit", "limit with U", "%1 records", "A DFQ file holds one job: enter its JOB ID first.",
     "No tool image was kept for this record.", "The tool image of this record is no longer there:",
     "%1 records exported to", "measurement", "series", "calibration", "verification"};
-constexpr int kTexts = static_cast<int>(std::size(kEnglish));
 
 const char* const kPurposes[] = {"measurement", "series", "calibration", "verification"};
 const char* const kVerdicts[] = {"OK", "NOT OK", "NOT DECIDABLE"};
@@ -289,10 +288,7 @@ TFrmHistory::~TFrmHistory() {
 }
 
 QString TFrmHistory::Text(int k) const {
-  const LanguageStore& l = context_.language;
-  const int header = l.IndexOf("HISTORYFRM");
-  if (header < 0 || header + k >= l.Count() || k > kTexts) return QString::fromUtf8(kEnglish[k - 1]);
-  return QString::fromStdString(l.GetLanguageString(header + k));
+  return SectionText(context_.language, "HISTORYFRM", k, kEnglish[k - 1]);
 }
 
 void TFrmHistory::SetLanguage() {

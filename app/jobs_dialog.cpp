@@ -151,10 +151,7 @@ TFrmJobs::TFrmJobs(AppContext& context, QWidget* parent) : QDialog(parent), cont
 }
 
 QString TFrmJobs::Text(int k) const {
-  const LanguageStore& l = context_.language;
-  const int header = l.IndexOf("JOBSDIALOG");
-  if (header < 0 || header + k >= l.Count()) return QString::fromUtf8(kEnglish[k - 1]);
-  return QString::fromStdString(l.GetLanguageString(header + k));
+  return SectionText(context_.language, "JOBSDIALOG", k, kEnglish[k - 1]);
 }
 
 void TFrmJobs::SetLanguage() {

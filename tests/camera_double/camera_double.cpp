@@ -1166,6 +1166,8 @@ EXPORT int openat64(int dir, const char* path, int flags, ...) {
   return OpenOr(path, flags, mode, [&] { return R().openat64(dir, path, flags, mode); });
 }
 
+#undef OPEN_MODE
+
 EXPORT DIR* opendir(const char* path) {
   if (!inside) {
     Inside guard;
